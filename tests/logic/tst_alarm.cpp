@@ -1,0 +1,188 @@
+// SPDX-License-Identifier: MIT
+// The countdown tick, the alarm tick with its tone and flashing, and TOP.
+#include "logicfixture.h"
+
+using namespace corvana;
+using namespace corvana::testing;
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+// What the window should show after alarm tick number n (1-based count of
+// BlinkCount before the wrap): red for the even second half of each
+// four-tick cycle, plain from each multiple of 4 on, unchanged on odd ticks.
+WindowColour expectedAfter(unsigned n, WindowColour previous) {
+    if (n % 4 == 0) return WindowColour::BtnFace;
+    if (n % 2 == 0) return WindowColour::Red;
+    return previous;
+}
+
+void startAlarm(FakeWindow &w, const char *digits = "1") {
+    typeDigits(w, digits);
+    ProcessKey(w, VkReturn);
+    runToEnd(w);
+}
+
+}  // namespace
+
+class TestAlarm : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { FormCreate(); }
+
+    void oneSecondRunEndsOnFirstTick() {
+        FakeWindow w;
+        typeDigits(w, "1");
+        ProcessKey(w, VkReturn);
+        w.log.clear();
+        QVERIFY(tickSec(w));
+        QCOMPARE(w.log, (Log{"sec off", "field 0 00", "field 1 00", "field 2 01", "beep on",
+                             "check top", "layer top"}));
+        QCOMPARE(qs(w.display()), QString("00:00:01"));
+        QCOMPARE(qs(w.caption), QString("STP"));
+        QCOMPARE(TimerState.Running, 0);
+        QCOMPARE(TimerState.Alarming, 1);
+        QCOMPARE(TimerState.OnTop, 1);
+        QVERIFY(w.top && w.stayOnTop);
+        QCOMPARE(w.beepStarts, 1);
+    }
+
+    void countdownShowsTimeLeftThenFullDuration() {
+        FakeWindow w;
+        typeDigits(w, "99");
+        ProcessKey(w, VkReturn);
+        QVERIFY(tickSec(w));
+        QCOMPARE(qs(w.display()), QString("00:01:38"));
+        QCOMPARE(TimerState.SecsLeft, 98u);
+        const unsigned rest = runToEnd(w);
+        QCOMPARE(rest + 1, 99u);
+        QCOMPARE(qs(w.display()), QString("00:01:39"));
+        QCOMPARE(TimerState.SecsLeft, 99u);
+        QCOMPARE(w.secStarts, 1);
+    }
+
+    void endLeavesTopAloneWhenAlreadyTicked() {
+        FakeWindow w;
+        w.setTop(true);
+        QCOMPARE(w.log, (Log{"layer top"}));
+        typeDigits(w, "2");
+        ProcessKey(w, VkReturn);
+        w.log.clear();
+        runToEnd(w);
+        QVERIFY2(std::find(w.log.begin(), w.log.end(), "check top") == w.log.end(),
+                 "TOP was already ticked: the end of the run must not touch it");
+        QVERIFY2(std::find(w.log.begin(), w.log.end(), "layer top") == w.log.end(),
+                 "the window was already on top: no second move");
+        QCOMPARE(TimerState.OnTop, 1);
+    }
+
+    void topFollowsTheBoxBothWays() {
+        FakeWindow w;
+        w.setTop(true);
+        QCOMPARE(TimerState.OnTop, 1);
+        QVERIFY(w.stayOnTop);
+        w.setTop(false);
+        QCOMPARE(TimerState.OnTop, 0);
+        QVERIFY(!w.stayOnTop);
+        // TOP cleared during an alarm that put the window up: it leaves the layer.
+        startAlarm(w);
+        QVERIFY(w.stayOnTop);
+        w.setTop(false);
+        QVERIFY(!w.stayOnTop);
+        QCOMPARE(TimerState.Alarming, 1);
+    }
+
+    void alarmTickBeepsThenStepsColour() {
+        FakeWindow w;
+        startAlarm(w);
+        w.log.clear();
+        tickBeep(w);
+        tickBeep(w);
+        QCOMPARE(w.log, (Log{"beep", "beep", "colour red"}));
+        QCOMPARE(w.lastBeepHz, 1000u);
+        QCOMPARE(w.lastBeepMs, 165u);
+    }
+
+    void colourCycleFollowsCount() {
+        FakeWindow w;
+        startAlarm(w);
+        WindowColour expected = WindowColour::BtnFace;
+        for (unsigned n = 1; n <= 40; ++n) {
+            tickBeep(w);
+            expected = expectedAfter(n, expected);
+            QVERIFY2(w.colour == expected, qPrintable(QString("tick %1").arg(n)));
+        }
+        QCOMPARE(w.beeps, 40);
+    }
+
+    void countWrapsAfter6400WithThreePlainTicks() {
+        FakeWindow w;
+        startAlarm(w);
+        tickBeep(w);
+        tickBeep(w);
+        QCOMPARE(w.colour, WindowColour::Red);
+        // As if the alarm had gone on for about 53 minutes.
+        TimerState.BlinkCount = 6398;
+        Log colours;
+        for (int i = 0; i < 5; ++i) {
+            tickBeep(w);
+            colours.push_back(w.colour == WindowColour::Red ? "red" : "face");
+            if (i == 2) QCOMPARE(TimerState.BlinkCount, 0);
+        }
+        // Counts 6399 (red stays), 6400 (plain), 6401 -> 0, 1 (plain stays), 2 (red).
+        QCOMPARE(colours, (Log{"red", "face", "face", "face", "red"}));
+        QCOMPARE(TimerState.BlinkCount, 2);
+    }
+
+    void muteSilencesOnlyTheTone() {
+        FakeWindow w;
+        startAlarm(w);
+        w.mute = true;
+        for (int i = 0; i < 4; ++i) tickBeep(w);
+        QCOMPARE(w.beeps, 0);
+        QCOMPARE(TimerState.BlinkCount, 4);
+        tickBeep(w);
+        tickBeep(w);
+        QCOMPARE(w.colour, WindowColour::Red);
+        // Read at every tick: clearing it takes effect at once.
+        w.mute = false;
+        tickBeep(w);
+        QCOMPARE(w.beeps, 1);
+    }
+
+    void oddCountCarriesIntoNextAlarm() {
+        FakeWindow w;
+        startAlarm(w);
+        tickBeep(w);
+        BtnStartClick(w);
+        QCOMPARE(TimerState.BlinkCount, 1);
+        QCOMPARE(w.colour, WindowColour::BtnFace);
+        // Enter reruns the same duration; its alarm's first tick is count 2.
+        ProcessKey(w, VkReturn);
+        runToEnd(w);
+        tickBeep(w);
+        QCOMPARE(w.colour, WindowColour::Red);
+    }
+
+    void clearDuringAlarmThenRun() {
+        FakeWindow w;
+        startAlarm(w, "3");
+        tickBeep(w);
+        tickBeep(w);
+        BtnClearClick(w);
+        QVERIFY(!w.beepEnabled);
+        QCOMPARE(w.colour, WindowColour::Red);
+        QVERIFY(!tickBeep(w));
+        BtnStartClick(w);
+        QCOMPARE(TimerState.Alarming, 0);
+        QCOMPARE(w.colour, WindowColour::BtnFace);
+        QCOMPARE(w.warnings, 0);
+        BtnStartClick(w);
+        QCOMPARE(w.warnings, 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAlarm)
+#include "tst_alarm.moc"

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+#include "alarm.h"
+
+#include "timerstate.h"
+#include "windowops.h"
+
+namespace corvana {
+
+void TimerSecTimer(WindowOps &window) {
+    auto &st = TimerState;
+    st.SecsLeft = st.SecsLeft - 1;
+    if (st.SecsLeft > 0) {
+        SplitSecs(st.SecsLeft);
+        ShowDigits(window);
+        return;
+    }
+
+    window.setTimerEnabled(WindowTimer::Sec, false);
+    st.Running = 0;
+    // The end of a run shows the full duration, never 00:00:00.
+    st.SecsLeft = st.SecsSet;
+    SplitSecs(st.SecsLeft);
+    ShowDigits(window);
+    window.setTimerEnabled(WindowTimer::Beep, true);
+    if (st.OnTop == 0) {
+        st.OnTop = 1;
+        // Ticking the box runs CBTopClick, which moves the window on top.
+        window.checkTop();
+    }
+    st.Alarming = 1;
+}
+
+void TimerBeepTimer(WindowOps &window) {
+    auto &st = TimerState;
+    if (!window.muteChecked()) window.beep(ToneFrequencyHz, ToneDurationMs);
+
+    st.BlinkCount = static_cast<std::uint16_t>(st.BlinkCount + 1);
+    const unsigned n = st.BlinkCount;
+    if (n % 4 == 0)
+        window.setWindowColour(WindowColour::BtnFace);
+    else if (n % 2 == 0)
+        window.setWindowColour(WindowColour::Red);
+    if (st.BlinkCount > BlinkWrap) st.BlinkCount = 0;
+}
+
+void CBTopClick(WindowOps &window) {
+    const bool top = window.topChecked();
+    TimerState.OnTop = top ? 1 : 0;
+    window.setStayOnTop(top);
+}
+
+}  // namespace corvana

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace corvana {
+
+enum class TimeField { Hours, Minutes, Seconds };
+enum class WindowTimer { Sec, Beep };
+enum class WindowColour { BtnFace, Red };
+
+// Everything the timer logic may do to its window. The real window implements
+// it with widgets; the tests implement it with a recorder.
+class WindowOps {
+public:
+    virtual ~WindowOps() = default;
+
+    virtual void setTimeField(TimeField field, std::string_view text) = 0;
+    virtual void setStartCaption(std::string_view caption) = 0;
+    // Enabling an enabled timer, or disabling a disabled one, changes nothing:
+    // its interval is not restarted.
+    virtual void setTimerEnabled(WindowTimer timer, bool enabled) = 0;
+    virtual void setWindowColour(WindowColour colour) = 0;
+    virtual bool muteChecked() const = 0;
+    virtual bool topChecked() const = 0;
+    // Ticks the TOP box. As with a click by the user, a change of state runs
+    // CBTopClick.
+    virtual void checkTop() = 0;
+    // Moves the window into or out of the always-on-top layer; it keeps its
+    // position and size.
+    virtual void setStayOnTop(bool onTop) = 0;
+    // Starts a tone and returns at once; the tone plays on by itself.
+    virtual void beep(unsigned frequencyHz, unsigned durationMs) = 0;
+    // Shows a modal box with one OK button and returns when it is closed.
+    virtual void showWarning(std::string_view title, std::string_view text) = 0;
+};
+
+}  // namespace corvana
