@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Installs what is missing, builds everything and runs every test: the
+# ordinary build first, then the same tests and the fuzzer under the address
+# and undefined-behaviour sanitizers.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+areas=()
+for list in "$root"/scripts/packages/*.txt; do
+    area=$(basename "$list" .txt)
+    [[ "$area" == bench ]] || areas+=("$area")
+done
+"$root/scripts/deps.sh" "${areas[@]}"
+
+jobs=$(nproc)
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$root/build"
+(cd "$root/build" && ctest --output-on-failure -j "$jobs")
+
+if [[ -x "$root/scripts/test-sanitized.sh" ]]; then
+    "$root/scripts/test-sanitized.sh"
+fi

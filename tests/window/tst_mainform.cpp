@@ -1,0 +1,252 @@
+// SPDX-License-Identifier: MIT
+// The real main window: its properties, layout, fonts, colours, timers and
+// the always-on-top flag.
+#include <QCheckBox>
+#include <QLabel>
+#include <QStyle>
+#include <QToolButton>
+#include <QWindow>
+
+#include "formfixture.h"
+#include "formwindowops.h"
+
+using namespace corvana;
+using namespace corvana::testing;
+
+namespace {
+
+double luminance(const QColor &c) {
+    const auto ch = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * ch(c.redF()) + 0.7152 * ch(c.greenF()) + 0.0722 * ch(c.blueF());
+}
+double contrast(const QColor &a, const QColor &b) {
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+QPalette darkPalette() {
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+    p.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    p.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+    p.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+    p.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    p.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+    p.setColor(QPalette::Highlight, QColor(0x3d, 0xae, 0xe9));
+    return p;
+}
+
+}  // namespace
+
+class TestMainForm : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { QApplication::setPalette(QApplication::style()->standardPalette()); }
+
+    void windowAtStart() {
+        ShownForm f;
+        TMainForm &w = *f.form;
+        QCOMPARE(w.windowTitle(), QString("Corvana Timer"));
+        QCOMPARE(w.size(), QSize(280, 40));
+        QCOMPARE(w.minimumSize(), QSize(280, 40));
+        QCOMPARE(w.maximumSize(), QSize(280, 40));
+        const Qt::WindowFlags flags = w.windowFlags();
+        QVERIFY2(!flags.testFlag(Qt::WindowMaximizeButtonHint), "no maximise button");
+        QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+        QCOMPARE(f.display(), QString("00:00:00"));
+        QCOMPARE(f.ui().Label1->text(), QString(":"));
+        QCOMPARE(f.ui().Label2->text(), QString(":"));
+        QCOMPARE(f.ui().BtnStart->text(), QString("RUN"));
+        QCOMPARE(f.ui().BtnClear->text(), QString("CLR"));
+        QCOMPARE(f.ui().CBTop->text(), QString("TOP"));
+        QCOMPARE(f.ui().CBMute->text(), QString("Mute"));
+        QVERIFY(!f.ui().CBTop->isChecked());
+        QVERIFY(!f.ui().CBMute->isChecked());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.ui().CBTop));
+        QCOMPARE(TimerState.Running, 0);
+        QCOMPARE(TimerState.SecsSet, 0u);
+    }
+
+    void centredOnAvailableArea() {
+        ShownForm f;
+        const QRect area = f.form->screen()->availableGeometry();
+        const QRect frame = f.form->frameGeometry();
+        QVERIFY2(qAbs(frame.center().x() - area.center().x()) <= 1 &&
+                     qAbs(frame.center().y() - area.center().y()) <= 1,
+                 qPrintable(QString("frame centre %1,%2, area centre %3,%4")
+                                .arg(frame.center().x()).arg(frame.center().y())
+                                .arg(area.center().x()).arg(area.center().y())));
+    }
+
+    void layout_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+        QTest::newRow("LabHH") << "LabHH" << QRect(11, 3, 30, 33);
+        QTest::newRow("LabMM") << "LabMM" << QRect(63, 3, 30, 33);
+        QTest::newRow("LabSS") << "LabSS" << QRect(115, 3, 30, 33);
+        QTest::newRow("Label1 two px higher") << "Label1" << QRect(48, 1, 10, 33);
+        QTest::newRow("Label2 two px higher") << "Label2" << QRect(98, 1, 10, 33);
+        QTest::newRow("BtnStart") << "BtnStart" << QRect(152, 5, 36, 27);
+        QTest::newRow("BtnClear") << "BtnClear" << QRect(188, 5, 35, 27);
+        QTest::newRow("CBTop") << "CBTop" << QRect(227, 2, 97, 17);
+        QTest::newRow("CBMute") << "CBMute" << QRect(227, 20, 97, 17);
+    }
+    void layout() {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        ShownForm f;
+        auto *child = f.form->findChild<QWidget *>(name);
+        QVERIFY2(child, qPrintable(name));
+        QCOMPARE(child->geometry(), geometry);
+    }
+
+    void flatButtonsNeverTakeFocus() {
+        ShownForm f;
+        for (QToolButton *b : {f.ui().BtnStart, f.ui().BtnClear}) {
+            QVERIFY(b->autoRaise());
+            QCOMPARE(b->focusPolicy(), Qt::NoFocus);
+        }
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.ui().CBTop));
+        QTest::mouseClick(f.ui().BtnClear, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.ui().CBTop));
+        for (QLabel *l : f.form->findChildren<QLabel *>()) QCOMPARE(l->focusPolicy(), Qt::NoFocus);
+    }
+
+    void fieldFontFitsAndHoursGrowLeft() {
+        ShownForm f;
+        QLabel *hh = f.ui().LabHH;
+        QVERIFY2(QFontMetrics(hh->font()).horizontalAdvance("00") <= 30,
+                 qPrintable(QString("'00' is %1 px wide in %2")
+                                .arg(QFontMetrics(hh->font()).horizontalAdvance("00"))
+                                .arg(hh->font().family())));
+        QCOMPARE(f.ui().Label1->font(), hh->font());
+        // 99:99:99 run out: the end shows 100:40:39.
+        for (int i = 0; i < 6; ++i) f.form->CBTopKeyUp('9');
+        f.form->CBTopKeyUp(13);
+        TimerState.SecsLeft = 1;
+        f.form->TimerSecTimer();
+        QCOMPARE(f.display(), QString("100:40:39"));
+        QCOMPARE(hh->geometry().right(), 40);
+        QVERIFY2(hh->width() >= QFontMetrics(hh->font()).horizontalAdvance("100"),
+                 qPrintable(QString("hours field %1 px wide").arg(hh->width())));
+        f.form->BtnClearClick();
+        QCOMPARE(hh->geometry(), QRect(11, 3, 30, 33));
+    }
+
+    void timersAsSet() {
+        ShownForm f;
+        QTimer &sec = f.form->timerSec();
+        QTimer &beep = f.form->timerBeep();
+        QCOMPARE(sec.interval(), 1000);
+        QCOMPARE(beep.interval(), 500);
+        QCOMPARE(sec.timerType(), Qt::PreciseTimer);
+        QCOMPARE(beep.timerType(), Qt::PreciseTimer);
+        QVERIFY(!sec.isActive() && !beep.isActive());
+        f.form->CBTopKeyUp('5');
+        f.form->CBTopKeyUp(13);
+        QVERIFY(sec.isActive());
+        QCOMPARE(f.ui().BtnStart->text(), QString("STP"));
+        // Starting a running timer again must not restart its interval.
+        Ui::TMainForm &ui = const_cast<Ui::TMainForm &>(f.ui());
+        Appearance appearance(*f.form, ui);
+        CountingTone tone(f.tones);
+        FormWindowOps ops(*f.form, ui, sec, beep, appearance, tone);
+        const int id = sec.timerId();
+        ops.setTimerEnabled(WindowTimer::Sec, true);
+        QCOMPARE(sec.timerId(), id);
+        f.form->BtnStartClick();
+        QVERIFY(!sec.isActive());
+        QCOMPARE(f.display(), QString("00:00:05"));
+    }
+
+    void stayOnTopKeepsNativeWindow() {
+        ShownForm f;
+        QWindow *native = f.form->windowHandle();
+        QVERIFY(native);
+        const WId id = f.form->winId();
+        const QPoint pos = f.form->pos();
+        QTest::mouseClick(const_cast<QCheckBox *>(f.ui().CBTop), Qt::LeftButton, {}, QPoint(6, 8));
+        QVERIFY(f.ui().CBTop->isChecked());
+        QCOMPARE(TimerState.OnTop, 1);
+        QVERIFY(native->flags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(f.form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QCOMPARE(f.form->windowHandle(), native);
+        QCOMPARE(f.form->winId(), id);
+        QVERIFY(f.form->isVisible());
+        QCOMPARE(f.form->pos(), pos);
+        QTest::mouseClick(const_cast<QCheckBox *>(f.ui().CBTop), Qt::LeftButton, {}, QPoint(6, 8));
+        QCOMPARE(TimerState.OnTop, 0);
+        QVERIFY(!native->flags().testFlag(Qt::WindowStaysOnTopHint));
+    }
+
+    void alarmEndTicksTopAndFlashes() {
+        ShownForm f;
+        f.form->CBTopKeyUp('1');
+        f.form->CBTopKeyUp(13);
+        f.form->TimerSecTimer();
+        QVERIFY(f.ui().CBTop->isChecked());
+        QVERIFY(f.form->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(f.form->timerBeep().isActive());
+        f.form->TimerBeepTimer();
+        f.form->TimerBeepTimer();
+        QCOMPARE(f.tones, 2);
+        QCOMPARE(f.form->colour(), WindowColour::Red);
+        const_cast<QCheckBox *>(f.ui().CBMute)->setChecked(true);
+        f.form->TimerBeepTimer();
+        QCOMPARE(f.tones, 2);
+        f.form->BtnStartClick();
+        QCOMPARE(f.form->colour(), WindowColour::BtnFace);
+        QVERIFY(f.ui().CBTop->isChecked());
+    }
+
+    void colours_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light theme") << false;
+        QTest::newRow("dark theme") << true;
+    }
+    void colours() {
+        QFETCH(bool, dark);
+        if (dark) QApplication::setPalette(darkPalette());
+        ShownForm f;
+        const QColor plain = QApplication::palette().color(QPalette::Window);
+        for (bool red : {false, true}) {
+            if (red) {
+                f.form->CBTopKeyUp('1');
+                f.form->CBTopKeyUp(13);
+                f.form->TimerSecTimer();
+                f.form->TimerBeepTimer();
+                f.form->TimerBeepTimer();
+                QCOMPARE(f.form->colour(), WindowColour::Red);
+            }
+            const QColor background = red ? QColor(255, 0, 0) : plain;
+            const QImage shot = f.form->grab().toImage();
+            // Corners, between the fields, and in the check boxes' blank area:
+            // the whole client area shows the window colour.
+            for (QPoint p : {QPoint(1, 1), QPoint(278, 38), QPoint(12, 37), QPoint(57, 3), QPoint(60, 20),
+                             QPoint(150, 38), QPoint(275, 10), QPoint(275, 30)}) {
+                const QColor seen = shot.pixelColor(p * shot.devicePixelRatio());
+                QVERIFY2(seen == background,
+                         qPrintable(QString("%1 at %2,%3: expected %4, saw %5")
+                                        .arg(red ? "red" : "plain").arg(p.x()).arg(p.y())
+                                        .arg(background.name(), seen.name())));
+            }
+            for (QWidget *w : {static_cast<QWidget *>(f.ui().LabHH),
+                               static_cast<QWidget *>(f.ui().BtnStart),
+                               static_cast<QWidget *>(f.ui().CBTop)}) {
+                const QColor text = w->palette().color(
+                    qobject_cast<QToolButton *>(w) ? QPalette::ButtonText : QPalette::WindowText);
+                const QColor behind = w->palette().color(QPalette::Window);
+                QCOMPARE(behind, background);
+                QVERIFY2(contrast(text, behind) >= 3.0,
+                         qPrintable(QString("%1 text %2 on %3: contrast %4")
+                                        .arg(w->objectName(), text.name(), behind.name())
+                                        .arg(contrast(text, behind))));
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TestMainForm)
+#include "tst_mainform.moc"

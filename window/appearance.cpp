@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: MIT
+#include "appearance.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QLabel>
+#include <cmath>
+
+#include "ui_corvana.h"
+
+namespace corvana {
+namespace {
+
+constexpr int FieldPixels = 27;
+constexpr int ButtonPixels = 13;
+constexpr int BoxPixels = 11;
+constexpr int FieldWidth = 30;
+
+// Families the window was drawn for first, then narrow ones common on
+// Linux: the time fields are sized for Tahoma's digits.
+const QStringList FieldFamilies = {"Tahoma", "DejaVu Sans Condensed", "Liberation Sans Narrow",
+                                   "Arial Narrow", "DejaVu Sans", "Liberation Sans"};
+const QStringList CaptionFamilies = {"Tahoma", "DejaVu Sans", "Liberation Sans", "Arial"};
+
+double luminance(const QColor &c) {
+    const auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Readable text on a background: black or white, whichever stands out more.
+QColor textOn(const QColor &background) {
+    return contrast(Qt::black, background) >= contrast(Qt::white, background) ? QColor(Qt::black)
+                                                                              : QColor(Qt::white);
+}
+
+QFont pixelFont(const QStringList &families, int pixelSize) {
+    for (const QString &family : families) {
+        if (QFontDatabase::hasFamily(family)) {
+            QFont font(family);
+            font.setPixelSize(pixelSize);
+            return font;
+        }
+    }
+    QFont font = QApplication::font();
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+}  // namespace
+
+QFont fittingFont(const QStringList &families, int pixelSize, const QString &sample, int width) {
+    for (const QString &family : families) {
+        if (!QFontDatabase::hasFamily(family)) continue;
+        QFont font(family);
+        font.setPixelSize(pixelSize);
+        if (QFontMetrics(font).horizontalAdvance(sample) <= width) return font;
+    }
+    QFont font = pixelFont(families, pixelSize);
+    while (font.pixelSize() > 1 && QFontMetrics(font).horizontalAdvance(sample) > width)
+        font.setPixelSize(font.pixelSize() - 1);
+    return font;
+}
+
+void Appearance::apply() {
+    const QFont field = fittingFont(FieldFamilies, FieldPixels, QStringLiteral("00"), FieldWidth);
+    for (QLabel *label : {m_ui.LabHH, m_ui.LabMM, m_ui.LabSS, m_ui.Label1, m_ui.Label2})
+        label->setFont(field);
+    const QFont button = pixelFont(CaptionFamilies, ButtonPixels);
+    m_ui.BtnStart->setFont(button);
+    m_ui.BtnClear->setFont(button);
+    const QFont box = pixelFont(CaptionFamilies, BoxPixels);
+    m_ui.CBTop->setFont(box);
+    m_ui.CBMute->setFont(box);
+    refresh();
+}
+
+void Appearance::refresh() {
+    const QPalette base = QApplication::palette(&m_form);
+    const QColor face = base.color(QPalette::Window);
+
+    m_plain = base;
+    m_plainCaptions = base;
+    // Captions of buttons and boxes are drawn in the title-bar colour where it
+    // reads well on the window, else in the ordinary text colour.
+    const QColor accent = base.color(QPalette::Highlight);
+    const QColor caption =
+        contrast(accent, face) >= 3.0 ? accent : base.color(QPalette::WindowText);
+    for (auto role : {QPalette::WindowText, QPalette::ButtonText})
+        m_plainCaptions.setColor(role, caption);
+
+    m_red = base;
+    const QColor red(255, 0, 0);
+    m_red.setColor(QPalette::Window, red);
+    for (auto role : {QPalette::WindowText, QPalette::ButtonText}) m_red.setColor(role, textOn(red));
+
+    setColour(m_colour);
+}
+
+void Appearance::setColour(WindowColour colour) {
+    m_colour = colour;
+    const bool red = colour == WindowColour::Red;
+    m_form.setPalette(red ? m_red : m_plain);
+    for (QWidget *w : std::initializer_list<QWidget *>{m_ui.BtnStart, m_ui.BtnClear, m_ui.CBTop,
+                                                       m_ui.CBMute})
+        w->setPalette(red ? m_red : m_plainCaptions);
+}
+
+void Appearance::fitToText(QLabel &label, int minimumWidth) {
+    const QRect old = label.geometry();
+    const int width = std::max(minimumWidth, label.sizeHint().width());
+    if (width == old.width()) return;
+    const int left = label.alignment().testFlag(Qt::AlignRight) ? old.right() + 1 - width : old.left();
+    label.setGeometry(left, old.top(), width, old.height());
+}
+
+}  // namespace corvana

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QFont>
+#include <QPalette>
+#include <QStringList>
+
+#include "windowops.h"
+
+class QLabel;
+class QWidget;
+
+namespace Ui {
+class TMainForm;
+}
+
+namespace corvana {
+
+// The first of `families` that is installed and shows `sample` within
+// `width` pixels at `pixelSize`; when none does, the first installed one,
+// made smaller until the sample fits.
+QFont fittingFont(const QStringList &families, int pixelSize, const QString &sample, int width);
+
+// Fonts and colours of the main window, taken from the platform's palette so
+// that text stays readable in light and dark themes and on the alarm's red.
+class Appearance {
+public:
+    Appearance(QWidget &form, Ui::TMainForm &ui) : m_form(form), m_ui(ui) {}
+
+    // Sets the fonts and the plain colours; the form must be set up.
+    void apply();
+
+    void setColour(WindowColour colour);
+    WindowColour colour() const { return m_colour; }
+
+    // Re-reads the platform palette, e.g. after a theme change.
+    void refresh();
+
+    // Sizes a time field to its text. A right-aligned field keeps its right
+    // edge, so "100" hours grow to the left; the others keep their left edge.
+    static void fitToText(QLabel &label, int minimumWidth);
+
+private:
+    QWidget &m_form;
+    Ui::TMainForm &m_ui;
+    WindowColour m_colour = WindowColour::BtnFace;
+    QPalette m_plain;
+    QPalette m_plainCaptions;
+    QPalette m_red;
+};
+
+}  // namespace corvana

@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: MIT
+#include "corvana.h"
+
+#include <QKeyEvent>
+#include <QScreen>
+
+#include "alarm.h"
+#include "alarmtone.h"
+#include "buttons.h"
+#include "keyentry.h"
+#include "timerstate.h"
+#include "virtualkey.h"
+
+namespace corvana {
+namespace {
+
+constexpr int SecInterval = 1000;
+constexpr int BeepInterval = 500;
+
+}  // namespace
+
+TMainForm::TMainForm(std::unique_ptr<AlarmTone> tone, QWidget *parent)
+    : QWidget(parent),
+      m_tone(tone ? std::move(tone) : createAlarmTone()),
+      m_appearance(*this, m_ui),
+      m_ops(*this, m_ui, TimerSec, TimerBeep, m_appearance, *m_tone) {
+    m_ui.setupUi(this);
+    m_appearance.apply();
+    // A fixed single border with minimise and close but no maximise.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(size());
+
+    // Coarse timers may fire up to 5 % early or late; a countdown wants each
+    // tick on its due time.
+    for (QTimer *timer : {&TimerSec, &TimerBeep}) timer->setTimerType(Qt::PreciseTimer);
+    TimerSec.setInterval(SecInterval);
+    TimerBeep.setInterval(BeepInterval);
+
+    connect(m_ui.BtnStart, &QToolButton::clicked, this, &TMainForm::BtnStartClick);
+    connect(m_ui.BtnClear, &QToolButton::clicked, this, &TMainForm::BtnClearClick);
+    connect(&TimerSec, &QTimer::timeout, this, &TMainForm::TimerSecTimer);
+    connect(&TimerBeep, &QTimer::timeout, this, &TMainForm::TimerBeepTimer);
+    // toggled, not clicked: ticking the box from code must run the handler too.
+    connect(m_ui.CBTop, &QCheckBox::toggled, this, &TMainForm::CBTopClick);
+    m_ui.CBTop->installEventFilter(this);
+    m_ui.CBMute->installEventFilter(this);
+    m_ui.CBTop->setFocus();
+
+    FormCreate();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::FormCreate() { corvana::FormCreate(); }
+
+void TMainForm::FormKeyUp(std::uint16_t key) { ProcessKey(m_ops, key); }
+void TMainForm::CBTopKeyUp(std::uint16_t key) { ProcessKey(m_ops, key); }
+void TMainForm::CBMuteKeyUp(std::uint16_t key) { ProcessKey(m_ops, key); }
+void TMainForm::BtnStartClick() { corvana::BtnStartClick(m_ops); }
+void TMainForm::BtnClearClick() { corvana::BtnClearClick(m_ops); }
+void TMainForm::TimerSecTimer() { corvana::TimerSecTimer(m_ops); }
+void TMainForm::TimerBeepTimer() { corvana::TimerBeepTimer(m_ops); }
+void TMainForm::CBTopClick() { corvana::CBTopClick(m_ops); }
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::KeyPress) {
+        m_keys.press(*static_cast<QKeyEvent *>(event));
+    } else if (event->type() == QEvent::KeyRelease) {
+        const auto &key = *static_cast<QKeyEvent *>(event);
+        // The gate consumes the press, so when the box ignores the release
+        // and Qt hands it on to the form, it is not counted twice.
+        if (m_keys.release(key)) {
+            if (watched == m_ui.CBTop)
+                CBTopKeyUp(virtualKeyCode(key));
+            else if (watched == m_ui.CBMute)
+                CBMuteKeyUp(virtualKeyCode(key));
+        }
+    }
+    // The boxes still see every key: Space toggles them, Tab moves the focus.
+    return QWidget::eventFilter(watched, event);
+}
+
+void TMainForm::keyPressEvent(QKeyEvent *event) {
+    m_keys.press(*event);
+    QWidget::keyPressEvent(event);
+}
+
+void TMainForm::keyReleaseEvent(QKeyEvent *event) {
+    if (m_keys.release(*event)) FormKeyUp(virtualKeyCode(*event));
+    QWidget::keyReleaseEvent(event);
+}
+
+void TMainForm::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::ApplicationPaletteChange) m_appearance.refresh();
+    QWidget::changeEvent(event);
+}
+
+void TMainForm::showCentred() {
+    centre();
+    m_centreOnFrame = true;
+    show();
+}
+
+void TMainForm::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    QTimer::singleShot(0, this, &TMainForm::centreOnFrame);
+}
+
+void TMainForm::moveEvent(QMoveEvent *event) {
+    QWidget::moveEvent(event);
+    centreOnFrame();
+}
+
+void TMainForm::centreOnFrame() {
+    // The frame is only known once the window manager has framed the window,
+    // which it reports with a move: centre once more by the real frame then.
+    if (!m_centreOnFrame || frameGeometry().size() == size()) return;
+    m_centreOnFrame = false;
+    centre();
+}
+
+void TMainForm::centre() {
+    const QRect area = (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    const QSize frame = frameGeometry().size();
+    move(area.left() + (area.width() - frame.width()) / 2,
+         area.top() + (area.height() - frame.height()) / 2);
+}
+
+}  // namespace corvana

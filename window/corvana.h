@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+
+#include "alarmtone.h"
+#include "appearance.h"
+#include "formwindowops.h"
+#include "keyreleasegate.h"
+#include "ui_corvana.h"
+
+namespace corvana {
+
+
+// The timer's one window. It owns the controls and the two timers and routes
+// their events to the timer logic, which acts back through m_ops.
+class TMainForm : public QWidget {
+    Q_OBJECT
+
+public:
+    // Plays the alarm through `tone`, or through the build's default output
+    // when none is given.
+    explicit TMainForm(std::unique_ptr<AlarmTone> tone = {}, QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // Shows the window centred on the available area of its screen.
+    void showCentred();
+
+    // Handlers of the window's events, named after control and event.
+    void FormKeyUp(std::uint16_t key);
+    void BtnStartClick();
+    void TimerSecTimer();
+    void FormCreate();
+    void TimerBeepTimer();
+    void BtnClearClick();
+    void CBTopClick();
+    void CBTopKeyUp(std::uint16_t key);
+    void CBMuteKeyUp(std::uint16_t key);
+
+    const Ui::TMainForm &ui() const { return m_ui; }
+    QTimer &timerSec() { return TimerSec; }
+    QTimer &timerBeep() { return TimerBeep; }
+    WindowColour colour() const { return m_appearance.colour(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+
+private:
+    void centre();
+    void centreOnFrame();
+
+    Ui::TMainForm m_ui;
+    QTimer TimerSec;
+    QTimer TimerBeep;
+    std::unique_ptr<AlarmTone> m_tone;
+    Appearance m_appearance;
+    FormWindowOps m_ops;
+    KeyReleaseGate m_keys;
+    bool m_centreOnFrame = false;
+};
+
+}  // namespace corvana

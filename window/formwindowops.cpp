@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: MIT
+#include "formwindowops.h"
+
+#include <QMessageBox>
+#include <QTimer>
+#include <QWindow>
+
+#include "alarmtone.h"
+#include "appearance.h"
+#include "ui_corvana.h"
+
+namespace corvana {
+namespace {
+
+constexpr int FieldWidth = 30;
+
+QString toQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+FormWindowOps::FormWindowOps(QWidget &form, Ui::TMainForm &ui, QTimer &timerSec,
+                             QTimer &timerBeep, Appearance &appearance, AlarmTone &tone)
+    : m_form(form),
+      m_ui(ui),
+      m_timerSec(timerSec),
+      m_timerBeep(timerBeep),
+      m_appearance(appearance),
+      m_tone(tone) {}
+
+void FormWindowOps::setTimeField(TimeField field, std::string_view text) {
+    QLabel *label = field == TimeField::Hours     ? m_ui.LabHH
+                    : field == TimeField::Minutes ? m_ui.LabMM
+                                                  : m_ui.LabSS;
+    label->setText(toQString(text));
+    Appearance::fitToText(*label, FieldWidth);
+}
+
+void FormWindowOps::setStartCaption(std::string_view caption) {
+    m_ui.BtnStart->setText(toQString(caption));
+}
+
+void FormWindowOps::setTimerEnabled(WindowTimer which, bool enabled) {
+    QTimer &timer = which == WindowTimer::Sec ? m_timerSec : m_timerBeep;
+    // QTimer::start() on a running timer restarts its interval; the logic
+    // expects a running timer to keep its phase.
+    if (!enabled)
+        timer.stop();
+    else if (!timer.isActive())
+        timer.start();
+}
+
+void FormWindowOps::setWindowColour(WindowColour colour) { m_appearance.setColour(colour); }
+
+bool FormWindowOps::muteChecked() const { return m_ui.CBMute->isChecked(); }
+
+bool FormWindowOps::topChecked() const { return m_ui.CBTop->isChecked(); }
+
+void FormWindowOps::checkTop() { m_ui.CBTop->setChecked(true); }
+
+void FormWindowOps::setStayOnTop(bool onTop) {
+    // Re-creating the native window (QWidget::setWindowFlags) would unmap and
+    // map it again, which moves it and takes the focus; the flag on the
+    // existing QWindow only changes its layer. The widget is told too, so a
+    // later re-creation keeps the layer.
+    m_form.overrideWindowFlags(m_form.windowFlags().setFlag(Qt::WindowStaysOnTopHint, onTop));
+    if (QWindow *window = m_form.windowHandle()) window->setFlag(Qt::WindowStaysOnTopHint, onTop);
+}
+
+void FormWindowOps::beep(unsigned frequencyHz, unsigned durationMs) {
+    m_tone.play(frequencyHz, durationMs);
+}
+
+void FormWindowOps::showWarning(std::string_view title, std::string_view text) {
+    QMessageBox box(QMessageBox::NoIcon, toQString(title), toQString(text), QMessageBox::Ok,
+                    &m_form);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+}  // namespace corvana

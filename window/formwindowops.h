@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "windowops.h"
+
+class QTimer;
+class QWidget;
+
+namespace Ui {
+class TMainForm;
+}
+
+namespace corvana {
+
+class AlarmTone;
+class Appearance;
+
+// The window operations of the timer logic, carried out on the main form's
+// widgets, its two timers and the alarm tone.
+class FormWindowOps : public WindowOps {
+public:
+    FormWindowOps(QWidget &form, Ui::TMainForm &ui, QTimer &timerSec, QTimer &timerBeep,
+                  Appearance &appearance, AlarmTone &tone);
+
+    void setTimeField(TimeField field, std::string_view text) override;
+    void setStartCaption(std::string_view caption) override;
+    void setTimerEnabled(WindowTimer timer, bool enabled) override;
+    void setWindowColour(WindowColour colour) override;
+    bool muteChecked() const override;
+    bool topChecked() const override;
+    void checkTop() override;
+    void setStayOnTop(bool onTop) override;
+    void beep(unsigned frequencyHz, unsigned durationMs) override;
+    void showWarning(std::string_view title, std::string_view text) override;
+
+private:
+    QWidget &m_form;
+    Ui::TMainForm &m_ui;
+    QTimer &m_timerSec;
+    QTimer &m_timerBeep;
+    Appearance &m_appearance;
+    AlarmTone &m_tone;
+};
+
+}  // namespace corvana

@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: MIT
+#include "virtualkey.h"
+
+#include <QKeyEvent>
+
+#include "keyentry.h"
+
+namespace corvana {
+namespace {
+
+constexpr std::uint16_t VkSpace = 32;
+constexpr std::uint16_t VkA = 65;
+constexpr std::uint16_t VkUnknown = 0;
+
+std::uint16_t fromQtKey(const QKeyEvent &event) {
+    const int key = event.key();
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) {
+        const auto digit = static_cast<std::uint16_t>(key - Qt::Key_0);
+        return event.modifiers().testFlag(Qt::KeypadModifier) ? VkNumpad0 + digit : Vk0 + digit;
+    }
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<std::uint16_t>(VkA + key - Qt::Key_A);
+    switch (key) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return VkReturn;
+        case Qt::Key_Space:
+            return VkSpace;
+        default:
+            return VkUnknown;
+    }
+}
+
+#if defined(Q_OS_WIN)
+// Windows hands over its own virtual key, which is already the code wanted.
+std::uint16_t fromNative(const QKeyEvent &event) {
+    const quint32 vk = event.nativeVirtualKey();
+    return vk > 0 && vk <= 0xFFFF ? static_cast<std::uint16_t>(vk) : fromQtKey(event);
+}
+#elif defined(Q_OS_MACOS)
+// Carbon key codes of the ANSI digit row and the keypad.
+std::uint16_t fromNative(const QKeyEvent &event) {
+    static constexpr quint32 row[10] = {0x1D, 0x12, 0x13, 0x14, 0x15, 0x17, 0x16, 0x1A, 0x1C, 0x19};
+    static constexpr quint32 pad[10] = {0x52, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58, 0x59, 0x5B, 0x5C};
+    const quint32 code = event.nativeVirtualKey();
+    for (std::uint16_t d = 0; d < 10; ++d) {
+        if (code == row[d]) return Vk0 + d;
+        if (code == pad[d]) return VkNumpad0 + d;
+    }
+    if (code == 0x24 || code == 0x4C) return VkReturn;
+    return fromQtKey(event);
+}
+#else
+// X11 and Wayland report the X keycode (evdev code + 8), which names the
+// physical key whatever the layout and the modifiers.
+std::uint16_t fromNative(const QKeyEvent &event) {
+    const quint32 code = event.nativeScanCode();
+    if (code >= 10 && code <= 18) return static_cast<std::uint16_t>(Vk0 + 1 + (code - 10));
+    if (code == 19) return Vk0;
+    switch (code) {
+        case 79: return VkNumpad0 + 7;
+        case 80: return VkNumpad0 + 8;
+        case 81: return VkNumpad0 + 9;
+        case 83: return VkNumpad0 + 4;
+        case 84: return VkNumpad0 + 5;
+        case 85: return VkNumpad0 + 6;
+        case 87: return VkNumpad0 + 1;
+        case 88: return VkNumpad0 + 2;
+        case 89: return VkNumpad0 + 3;
+        case 90: return VkNumpad0 + 0;
+        case 36:
+        case 104:
+            return VkReturn;
+        default:
+            return fromQtKey(event);
+    }
+}
+#endif
+
+}  // namespace
+
+std::uint16_t virtualKeyCode(const QKeyEvent &event) {
+    // Synthesised events (tests, input methods) carry no native information.
+    if (event.nativeScanCode() == 0 && event.nativeVirtualKey() == 0) return fromQtKey(event);
+    return fromNative(event);
+}
+
+}  // namespace corvana
