@@ -19,8 +19,9 @@ constexpr int FieldWidth = 30;
 
 // Families the window was drawn for first, then narrow ones common on
 // Linux: the time fields are sized for Tahoma's digits.
-const QStringList FieldFamilies = {"Tahoma", "DejaVu Sans Condensed", "Liberation Sans Narrow",
-                                   "Arial Narrow", "DejaVu Sans", "Liberation Sans"};
+const QStringList FieldFamilies = {
+    "Tahoma",       "DejaVu Sans Condensed", "Liberation Sans Narrow",
+    "Arial Narrow", "DejaVu Sans",           "Liberation Sans"};
 const QStringList CaptionFamilies = {"Tahoma", "DejaVu Sans", "Liberation Sans", "Arial"};
 
 double luminance(const QColor &c) {
@@ -99,7 +100,8 @@ void Appearance::refresh() {
     m_red = base;
     const QColor red(255, 0, 0);
     m_red.setColor(QPalette::Window, red);
-    for (auto role : {QPalette::WindowText, QPalette::ButtonText}) m_red.setColor(role, textOn(red));
+    for (auto role : {QPalette::WindowText, QPalette::ButtonText})
+        m_red.setColor(role, textOn(red));
 
     setColour(m_colour);
 }
@@ -108,8 +110,8 @@ void Appearance::setColour(WindowColour colour) {
     m_colour = colour;
     const bool red = colour == WindowColour::Red;
     m_form.setPalette(red ? m_red : m_plain);
-    for (QWidget *w : std::initializer_list<QWidget *>{m_ui.BtnStart, m_ui.BtnClear, m_ui.CBTop,
-                                                       m_ui.CBMute})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{m_ui.BtnStart, m_ui.BtnClear, m_ui.CBTop, m_ui.CBMute})
         w->setPalette(red ? m_red : m_plainCaptions);
 }
 
@@ -117,7 +119,8 @@ void Appearance::fitToText(QLabel &label, int minimumWidth) {
     const QRect old = label.geometry();
     const int width = std::max(minimumWidth, label.sizeHint().width());
     if (width == old.width()) return;
-    const int left = label.alignment().testFlag(Qt::AlignRight) ? old.right() + 1 - width : old.left();
+    const int left =
+        label.alignment().testFlag(Qt::AlignRight) ? old.right() + 1 - width : old.left();
     label.setGeometry(left, old.top(), width, old.height());
 }
 

@@ -122,7 +122,8 @@ void TMainForm::centreOnFrame() {
 }
 
 void TMainForm::centre() {
-    const QRect area = (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    const QRect area =
+        (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
     const QSize frame = frameGeometry().size();
     move(area.left() + (area.width() - frame.width()) / 2,
          area.top() + (area.height() - frame.height()) / 2);

@@ -14,7 +14,6 @@
 
 namespace corvana {
 
-
 // The timer's one window. It owns the controls and the two timers and routes
 // their events to the timer logic, which acts back through m_ops.
 class TMainForm : public QWidget {

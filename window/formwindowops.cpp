@@ -20,8 +20,8 @@ QString toQString(std::string_view text) {
 
 }  // namespace
 
-FormWindowOps::FormWindowOps(QWidget &form, Ui::TMainForm &ui, QTimer &timerSec,
-                             QTimer &timerBeep, Appearance &appearance, AlarmTone &tone)
+FormWindowOps::FormWindowOps(QWidget &form, Ui::TMainForm &ui, QTimer &timerSec, QTimer &timerBeep,
+                             Appearance &appearance, AlarmTone &tone)
     : m_form(form),
       m_ui(ui),
       m_timerSec(timerSec),

@@ -18,7 +18,8 @@ std::uint16_t fromQtKey(const QKeyEvent &event) {
         const auto digit = static_cast<std::uint16_t>(key - Qt::Key_0);
         return event.modifiers().testFlag(Qt::KeypadModifier) ? VkNumpad0 + digit : Vk0 + digit;
     }
-    if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<std::uint16_t>(VkA + key - Qt::Key_A);
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return static_cast<std::uint16_t>(VkA + key - Qt::Key_A);
     switch (key) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
@@ -57,16 +58,26 @@ std::uint16_t fromNative(const QKeyEvent &event) {
     if (code >= 10 && code <= 18) return static_cast<std::uint16_t>(Vk0 + 1 + (code - 10));
     if (code == 19) return Vk0;
     switch (code) {
-        case 79: return VkNumpad0 + 7;
-        case 80: return VkNumpad0 + 8;
-        case 81: return VkNumpad0 + 9;
-        case 83: return VkNumpad0 + 4;
-        case 84: return VkNumpad0 + 5;
-        case 85: return VkNumpad0 + 6;
-        case 87: return VkNumpad0 + 1;
-        case 88: return VkNumpad0 + 2;
-        case 89: return VkNumpad0 + 3;
-        case 90: return VkNumpad0 + 0;
+        case 79:
+            return VkNumpad0 + 7;
+        case 80:
+            return VkNumpad0 + 8;
+        case 81:
+            return VkNumpad0 + 9;
+        case 83:
+            return VkNumpad0 + 4;
+        case 84:
+            return VkNumpad0 + 5;
+        case 85:
+            return VkNumpad0 + 6;
+        case 87:
+            return VkNumpad0 + 1;
+        case 88:
+            return VkNumpad0 + 2;
+        case 89:
+            return VkNumpad0 + 3;
+        case 90:
+            return VkNumpad0 + 0;
         case 36:
         case 104:
             return VkReturn;

@@ -72,8 +72,8 @@ private Q_SLOTS:
     void runDuringAlarmAcknowledges_data() {
         QTest::addColumn<Phase>("phase");
         QTest::addColumn<Log>("calls");
-        QTest::newRow("sounding")
-            << Phase::AlarmRed << Log{"beep off", "caption RUN", "colour face"};
+        QTest::newRow("sounding") << Phase::AlarmRed
+                                  << Log{"beep off", "caption RUN", "colour face"};
         QTest::newRow("silenced by CLR")
             << Phase::Silenced << Log{"beep off", "caption RUN", "colour face"};
     }
@@ -112,10 +112,10 @@ private Q_SLOTS:
         QTest::addColumn<WindowColour>("colour");
         QTest::newRow("at rest") << Phase::RestSet << quint16(0) << WindowColour::BtnFace;
         QTest::newRow("running") << Phase::Running << quint16(0) << WindowColour::BtnFace;
-        QTest::newRow("alarm while red keeps red") << Phase::AlarmRed << quint16(1)
-                                                   << WindowColour::Red;
-        QTest::newRow("alarm while plain") << Phase::AlarmPlain << quint16(1)
-                                           << WindowColour::BtnFace;
+        QTest::newRow("alarm while red keeps red")
+            << Phase::AlarmRed << quint16(1) << WindowColour::Red;
+        QTest::newRow("alarm while plain")
+            << Phase::AlarmPlain << quint16(1) << WindowColour::BtnFace;
         QTest::newRow("already silenced") << Phase::Silenced << quint16(1) << WindowColour::Red;
     }
     void clear() {

@@ -40,8 +40,8 @@ private Q_SLOTS:
         QTest::newRow("1 3 0 shifts in from the right") << keys("130") << "00:01:30" << false << 0u;
         QTest::newRow("1 3 0 Enter starts 90 s, display kept")
             << keys("130E") << "00:01:30" << true << 90u;
-        QTest::newRow("seventh digit drops the first") << keys("1234567") << "23:45:67" << false
-                                                       << 0u;
+        QTest::newRow("seventh digit drops the first")
+            << keys("1234567") << "23:45:67" << false << 0u;
         QTest::newRow("fields not limited to 59") << keys("99E") << "00:00:99" << true << 99u;
         QTest::newRow("99:99:99 runs 100 h 40 min 39 s")
             << keys("999999E") << "99:99:99" << true << 362439u;
@@ -51,8 +51,8 @@ private Q_SLOTS:
             << QList<int>{0, 8, 9, 27, 32, 47, 58, 65, 90, 0xFFFF} << "00:00:00" << false << 0u;
         QTest::newRow("keys while running are ignored")
             << keys("5E123E") << "00:00:05" << true << 5u;
-        QTest::newRow("leading zeros count for nothing") << keys("0001E") << "00:00:01" << true
-                                                         << 1u;
+        QTest::newRow("leading zeros count for nothing")
+            << keys("0001E") << "00:00:01" << true << 1u;
     }
     void entry() {
         QFETCH(QList<int>, pressed);

@@ -36,8 +36,8 @@ private Q_SLOTS:
         QTest::newRow("99 seconds at face value") << Cells{0, 0, 0, 0, 9, 9} << 99u;
         QTest::newRow("1:30") << Cells{0, 0, 0, 1, 3, 0} << 90u;
         QTest::newRow("12:34:56") << Cells{1, 2, 3, 4, 5, 6} << 45296u;
-        QTest::newRow("99:99:99 is 100 h 40 min 39 s") << Cells{9, 9, 9, 9, 9, 9}
-                                                       << 100u * 3600 + 40 * 60 + 39;
+        QTest::newRow("99:99:99 is 100 h 40 min 39 s")
+            << Cells{9, 9, 9, 9, 9, 9} << 100u * 3600 + 40 * 60 + 39;
     }
     void digitsToSecs() {
         QFETCH(Cells, cells);
@@ -54,8 +54,7 @@ private Q_SLOTS:
         QTest::newRow("90") << 90u << Cells{0, 0, 0, 1, 3, 0} << "00:01:30";
         QTest::newRow("99 normalises") << 99u << Cells{0, 0, 0, 1, 3, 9} << "00:01:39";
         QTest::newRow("one hour less a second") << 3599u << Cells{0, 0, 5, 9, 5, 9} << "00:59:59";
-        QTest::newRow("seconds of 99:99:99") << 362439u << Cells{10, 0, 4, 0, 3, 9}
-                                             << "100:40:39";
+        QTest::newRow("seconds of 99:99:99") << 362439u << Cells{10, 0, 4, 0, 3, 9} << "100:40:39";
     }
     void splitAndShow() {
         QFETCH(quint32, secs);

@@ -27,23 +27,26 @@ private Q_SLOTS:
         QTest::addColumn<quint32>("keysym");
         QTest::addColumn<int>("vk");
         QTest::newRow("2") << int(Qt::Key_2) << 0 << XkDigit2 << 0x32u << 50;
-        QTest::newRow("0 is the last key of the row") << int(Qt::Key_0) << 0 << XkDigit0 << 0x30u << 48;
-        QTest::newRow("Shift+2 on US is @") << int(Qt::Key_At) << int(Qt::ShiftModifier) << XkDigit2
-                                            << 0x40u << 50;
-        QTest::newRow("2 on AZERTY is eacute") << int(Qt::Key_Eacute) << 0 << XkDigit2 << 0xe9u << 50;
-        QTest::newRow("Ctrl+2") << int(Qt::Key_2) << int(Qt::ControlModifier) << XkDigit2 << 0x32u << 50;
-        QTest::newRow("keypad 1, NumLock on") << int(Qt::Key_1) << int(Qt::KeypadModifier) << XkKp1
-                                              << 0xffb1u << 97;
-        QTest::newRow("keypad 1, NumLock off") << int(Qt::Key_End) << int(Qt::KeypadModifier) << XkKp1
-                                               << 0xff9cu << 97;
+        QTest::newRow("0 is the last key of the row")
+            << int(Qt::Key_0) << 0 << XkDigit0 << 0x30u << 48;
+        QTest::newRow("Shift+2 on US is @")
+            << int(Qt::Key_At) << int(Qt::ShiftModifier) << XkDigit2 << 0x40u << 50;
+        QTest::newRow("2 on AZERTY is eacute")
+            << int(Qt::Key_Eacute) << 0 << XkDigit2 << 0xe9u << 50;
+        QTest::newRow("Ctrl+2") << int(Qt::Key_2) << int(Qt::ControlModifier) << XkDigit2 << 0x32u
+                                << 50;
+        QTest::newRow("keypad 1, NumLock on")
+            << int(Qt::Key_1) << int(Qt::KeypadModifier) << XkKp1 << 0xffb1u << 97;
+        QTest::newRow("keypad 1, NumLock off")
+            << int(Qt::Key_End) << int(Qt::KeypadModifier) << XkKp1 << 0xff9cu << 97;
         QTest::newRow("Return") << int(Qt::Key_Return) << 0 << XkReturn << 0xff0du << 13;
-        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << XkKpEnter
-                                      << 0xff8du << 13;
+        QTest::newRow("keypad Enter")
+            << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << XkKpEnter << 0xff8du << 13;
         QTest::newRow("no native code: digit") << int(Qt::Key_7) << 0 << 0u << 0u << 55;
-        QTest::newRow("no native code: keypad digit") << int(Qt::Key_7) << int(Qt::KeypadModifier) << 0u
-                                                      << 0u << 103;
-        QTest::newRow("no native code: @ is no digit") << int(Qt::Key_At) << int(Qt::ShiftModifier)
-                                                       << 0u << 0u << 0;
+        QTest::newRow("no native code: keypad digit")
+            << int(Qt::Key_7) << int(Qt::KeypadModifier) << 0u << 0u << 103;
+        QTest::newRow("no native code: @ is no digit")
+            << int(Qt::Key_At) << int(Qt::ShiftModifier) << 0u << 0u << 0;
         QTest::newRow("no native code: Escape") << int(Qt::Key_Escape) << 0 << 0u << 0u << 0;
         // Qt codes above 16 bits must not fold onto a digit.
         QTest::newRow("no native code: F1") << int(Qt::Key_F1) << 0 << 0u << 0u << 0;
@@ -54,7 +57,8 @@ private Q_SLOTS:
         QFETCH(quint32, scanCode);
         QFETCH(quint32, keysym);
         QFETCH(int, vk);
-        const QKeyEvent ev(QEvent::KeyRelease, qtKey, Qt::KeyboardModifiers(mods), scanCode, keysym, 0);
+        const QKeyEvent ev(QEvent::KeyRelease, qtKey, Qt::KeyboardModifiers(mods), scanCode, keysym,
+                           0);
         QCOMPARE(int(virtualKeyCode(ev)), vk);
     }
 
@@ -91,12 +95,12 @@ private Q_SLOTS:
         QTest::addColumn<quint32>("scanCode");
         QTest::addColumn<QString>("display");
         QTest::addColumn<bool>("running");
-        QTest::newRow("Shift+2 types 2") << int(Qt::Key_At) << int(Qt::ShiftModifier) << XkDigit2
-                                         << "00:00:12" << false;
-        QTest::newRow("keypad 1 is ignored") << int(Qt::Key_1) << int(Qt::KeypadModifier) << XkKp1
-                                             << "00:00:01" << false;
-        QTest::newRow("keypad Enter starts") << int(Qt::Key_Enter) << int(Qt::KeypadModifier)
-                                             << XkKpEnter << "00:00:01" << true;
+        QTest::newRow("Shift+2 types 2")
+            << int(Qt::Key_At) << int(Qt::ShiftModifier) << XkDigit2 << "00:00:12" << false;
+        QTest::newRow("keypad 1 is ignored")
+            << int(Qt::Key_1) << int(Qt::KeypadModifier) << XkKp1 << "00:00:01" << false;
+        QTest::newRow("keypad Enter starts")
+            << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << XkKpEnter << "00:00:01" << true;
     }
     void nativeEvents() {
         QFETCH(int, qtKey);

@@ -16,7 +16,9 @@ using namespace corvana::testing;
 namespace {
 
 double luminance(const QColor &c) {
-    const auto ch = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    const auto ch = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
     return 0.2126 * ch(c.redF()) + 0.7152 * ch(c.greenF()) + 0.0722 * ch(c.blueF());
 }
 double contrast(const QColor &a, const QColor &b) {
@@ -76,8 +78,10 @@ private Q_SLOTS:
         QVERIFY2(qAbs(frame.center().x() - area.center().x()) <= 1 &&
                      qAbs(frame.center().y() - area.center().y()) <= 1,
                  qPrintable(QString("frame centre %1,%2, area centre %3,%4")
-                                .arg(frame.center().x()).arg(frame.center().y())
-                                .arg(area.center().x()).arg(area.center().y())));
+                                .arg(frame.center().x())
+                                .arg(frame.center().y())
+                                .arg(area.center().x())
+                                .arg(area.center().y())));
     }
 
     void layout_data() {
@@ -224,17 +228,18 @@ private Q_SLOTS:
             const QImage shot = f.form->grab().toImage();
             // Corners, between the fields, and in the check boxes' blank area:
             // the whole client area shows the window colour.
-            for (QPoint p : {QPoint(1, 1), QPoint(278, 38), QPoint(12, 37), QPoint(57, 3), QPoint(60, 20),
-                             QPoint(150, 38), QPoint(275, 10), QPoint(275, 30)}) {
+            for (QPoint p : {QPoint(1, 1), QPoint(278, 38), QPoint(12, 37), QPoint(57, 3),
+                             QPoint(60, 20), QPoint(150, 38), QPoint(275, 10), QPoint(275, 30)}) {
                 const QColor seen = shot.pixelColor(p * shot.devicePixelRatio());
-                QVERIFY2(seen == background,
-                         qPrintable(QString("%1 at %2,%3: expected %4, saw %5")
-                                        .arg(red ? "red" : "plain").arg(p.x()).arg(p.y())
-                                        .arg(background.name(), seen.name())));
+                QVERIFY2(seen == background, qPrintable(QString("%1 at %2,%3: expected %4, saw %5")
+                                                            .arg(red ? "red" : "plain")
+                                                            .arg(p.x())
+                                                            .arg(p.y())
+                                                            .arg(background.name(), seen.name())));
             }
-            for (QWidget *w : {static_cast<QWidget *>(f.ui().LabHH),
-                               static_cast<QWidget *>(f.ui().BtnStart),
-                               static_cast<QWidget *>(f.ui().CBTop)}) {
+            for (QWidget *w :
+                 {static_cast<QWidget *>(f.ui().LabHH), static_cast<QWidget *>(f.ui().BtnStart),
+                  static_cast<QWidget *>(f.ui().CBTop)}) {
                 const QColor text = w->palette().color(
                     qobject_cast<QToolButton *>(w) ? QPalette::ButtonText : QPalette::WindowText);
                 const QColor behind = w->palette().color(QPalette::Window);
