@@ -8,6 +8,7 @@
 
 #include "alarmtone.h"
 #include "appearance.h"
+#include "closethroughmodal.h"
 #include "formwindowops.h"
 #include "keyreleasegate.h"
 #include "ui_corvana.h"
@@ -63,6 +64,7 @@ private:
     Appearance m_appearance;
     FormWindowOps m_ops;
     KeyReleaseGate m_keys;
+    CloseThroughModal m_closeThroughModal{*this};
     bool m_centreOnFrame = false;
 };
 

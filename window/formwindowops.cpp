@@ -2,6 +2,7 @@
 #include "formwindowops.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QWindow>
 
@@ -76,6 +77,8 @@ void FormWindowOps::showWarning(std::string_view title, std::string_view text) {
     QMessageBox box(QMessageBox::NoIcon, toQString(title), toQString(text), QMessageBox::Ok,
                     &m_form);
     box.setWindowModality(Qt::ApplicationModal);
+    // A plain box: no message icon, and none on its button either.
+    box.button(QMessageBox::Ok)->setIcon(QIcon());
     box.exec();
 }
 

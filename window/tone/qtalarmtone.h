@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QAudioFormat>
+#include <QByteArray>
+#include <QObject>
+
+#include "alarmtone.h"
+#include "platformbell.h"
+
+class QAudioSink;
+
+namespace corvana {
+
+// Plays tones through Qt Multimedia. QAudioSink pulls the tone from a buffer on its own, so
+// play() only sets it going. Lives on the GUI thread (it needs an event loop).
+class QtAlarmTone final : public QObject, public AlarmTone {
+    Q_OBJECT
+
+public:
+    // bell is called on the GUI thread when there is no output device or it refuses the tone.
+    explicit QtAlarmTone(Bell bell = ringPlatformBell, QObject *parent = nullptr);
+    ~QtAlarmTone() override;
+
+    // A tone asked for while one still plays is dropped: the next alarm tick comes soon enough.
+    void play(unsigned frequencyHz, unsigned durationMs) override;
+
+private:
+    void finish();
+
+    Bell m_bell;
+    QAudioSink *m_sink = nullptr;
+};
+
+// The tone in the device's own format: every channel the same, in any of Qt's sample formats.
+// Empty for a format Qt does not name.
+QByteArray renderTone(unsigned frequencyHz, unsigned durationMs, const QAudioFormat &format);
+
+}  // namespace corvana
