@@ -30,9 +30,10 @@ quint32 internAtom(xcb_connection_t *connection, const char *name) {
 CloseThroughModal::CloseThroughModal(QWidget &window) : m_window(window) {
 #if defined(CORVANA_HAVE_XCB)
     const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11) return;
-    m_protocols = internAtom(x11->connection(), "WM_PROTOCOLS");
-    m_deleteWindow = internAtom(x11->connection(), "WM_DELETE_WINDOW");
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection) return;
+    m_protocols = internAtom(connection, "WM_PROTOCOLS");
+    m_deleteWindow = internAtom(connection, "WM_DELETE_WINDOW");
     if (m_protocols && m_deleteWindow) qApp->installNativeEventFilter(this);
 #endif
 }

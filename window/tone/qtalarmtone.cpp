@@ -4,7 +4,9 @@
 #include <QAudioDevice>
 #include <QAudioSink>
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QMediaDevices>
+#include <QTimer>
 #include <utility>
 
 #include "tonegenerator.h"
@@ -25,6 +27,70 @@ QByteArray interleave(const std::vector<std::int16_t> &mono, int channels, Conve
     }
     return out;
 }
+
+constexpr int MaxPlaying = 2;
+
+// One tone on its own sink, which deletes itself once the tone has been heard to the end.
+class Playback : public QObject {
+public:
+    Playback(const QAudioDevice &device, const QAudioFormat &format, QByteArray pcm,
+             QObject *parent)
+        : QObject(parent),
+          m_toneUs(format.durationForBytes(qint32(pcm.size()))),
+          m_sink(device, format) {
+        m_source.setData(std::move(pcm));
+        m_source.open(QIODevice::ReadOnly);
+        m_poll.setInterval(20);
+        connect(&m_poll, &QTimer::timeout, this, &Playback::checkPlayedOut);
+        connect(&m_sink, &QAudioSink::stateChanged, this, [this](QAudio::State state) {
+            if (state == QAudio::StoppedState) {
+                end();
+            } else if (state == QAudio::IdleState) {
+                // The source ran dry, but the sink's buffer still holds the end of the tone:
+                // stopping now would cut it off. Wait until it is played, within reason.
+                m_tailDeadline.setRemainingTime(
+                    (m_sink.format().durationForBytes(qint32(m_sink.bufferSize())) / 1000) +
+                    1000);
+                m_poll.start();
+                checkPlayedOut();
+            }
+        });
+    }
+
+    ~Playback() override { m_sink.disconnect(this); }
+
+    std::function<void()> onDone;
+
+    // False if the sink refused the tone; the Playback is gone by then.
+    bool start() {
+        m_sink.start(&m_source);
+        if (m_sink.error() == QAudio::NoError) return true;
+        end();
+        return false;
+    }
+
+private:
+    void checkPlayedOut() {
+        if (m_sink.processedUSecs() >= m_toneUs || m_tailDeadline.hasExpired()) end();
+    }
+
+    void end() {
+        if (m_ended) return;
+        m_ended = true;
+        m_poll.stop();
+        m_sink.disconnect(this);
+        m_sink.stop();
+        if (onDone) onDone();
+        deleteLater();
+    }
+
+    const qint64 m_toneUs;
+    QBuffer m_source;  // declared before the sink, so it outlives it
+    QAudioSink m_sink;
+    QTimer m_poll;
+    QDeadlineTimer m_tailDeadline;
+    bool m_ended = false;
+};
 
 }  // namespace
 
@@ -53,10 +119,10 @@ QByteArray renderTone(unsigned frequencyHz, unsigned durationMs, const QAudioFor
 
 QtAlarmTone::QtAlarmTone(Bell bell, QObject *parent) : QObject(parent), m_bell(std::move(bell)) {}
 
-QtAlarmTone::~QtAlarmTone() { finish(); }
+QtAlarmTone::~QtAlarmTone() = default;
 
 void QtAlarmTone::play(unsigned frequencyHz, unsigned durationMs) {
-    if (m_sink) return;
+    if (m_playing >= MaxPlaying) return;
 
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull()) {
@@ -70,35 +136,19 @@ void QtAlarmTone::play(unsigned frequencyHz, unsigned durationMs) {
     format.setSampleFormat(QAudioFormat::Int16);
     // Shared-mode outputs on some platforms take only their mixing format.
     if (!device.isFormatSupported(format)) format = device.preferredFormat();
-    const QByteArray pcm = renderTone(frequencyHz, durationMs, format);
+    QByteArray pcm = renderTone(frequencyHz, durationMs, format);
     if (pcm.isEmpty()) {
         if (m_bell) m_bell();
         return;
     }
 
-    m_sink = new QAudioSink(device, format, this);
-    auto *source = new QBuffer(m_sink);
-    source->setData(pcm);
-    source->open(QIODevice::ReadOnly);
-    connect(m_sink, &QAudioSink::stateChanged, this, [this](QAudio::State state) {
-        // Idle: the buffer ran dry, the tone is out. Stopped: the device went away or failed.
-        qInfo("state %d buffer %lld processed %lld", int(state), (long long)m_sink->bufferSize(), (long long)m_sink->processedUSecs());
-        if (state == QAudio::IdleState || state == QAudio::StoppedState) finish();
-    });
-    m_sink->start(source);
-    if (m_sink && m_sink->error() != QAudio::NoError) {
+    auto *playback = new Playback(device, format, std::move(pcm), this);
+    ++m_playing;
+    playback->onDone = [this] { --m_playing; };
+    if (!playback->start()) {
         qCDebug(lcTone, "The audio output refused the tone; using the system bell");
-        finish();
         if (m_bell) m_bell();
     }
-}
-
-void QtAlarmTone::finish() {
-    if (!m_sink) return;
-    QAudioSink *sink = std::exchange(m_sink, nullptr);
-    sink->disconnect(this);
-    sink->stop();
-    sink->deleteLater();
 }
 
 }  // namespace corvana

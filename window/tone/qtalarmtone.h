@@ -8,8 +8,6 @@
 #include "alarmtone.h"
 #include "platformbell.h"
 
-class QAudioSink;
-
 namespace corvana {
 
 // Plays tones through Qt Multimedia. QAudioSink pulls the tone from a buffer on its own, so
@@ -22,14 +20,13 @@ public:
     explicit QtAlarmTone(Bell bell = ringPlatformBell, QObject *parent = nullptr);
     ~QtAlarmTone() override;
 
-    // A tone asked for while one still plays is dropped: the next alarm tick comes soon enough.
+    // Each tone gets a sink of its own, so one still draining does not silence the next tick;
+    // beyond two at once the new tone is dropped rather than piled up.
     void play(unsigned frequencyHz, unsigned durationMs) override;
 
 private:
-    void finish();
-
     Bell m_bell;
-    QAudioSink *m_sink = nullptr;
+    int m_playing = 0;
 };
 
 // The tone in the device's own format: every channel the same, in any of Qt's sample formats.
