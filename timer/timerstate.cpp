@@ -33,8 +33,8 @@ void SplitSecs(std::uint32_t s) {
 }
 
 void ShowDigits(WindowOps &window) {
-    const auto &d = TimerState.Digits;
-    const auto field = [&d](int tens) {
+    const auto field = [](int tens) {
+        const auto &d = TimerState.Digits;
         return std::to_string(d[tens]) + std::to_string(d[tens + 1]);
     };
     window.setTimeField(TimeField::Hours, field(0));

@@ -1,0 +1,76 @@
+# SPDX-License-Identifier: MIT
+# Install rules and the packages CPack makes from them: a .deb on Linux, a
+# disk image on macOS, a zip on Windows.
+include_guard(GLOBAL)
+include(GNUInstallDirs)
+
+set(corvana_res ${PROJECT_SOURCE_DIR}/res)
+# Directories made by the install, whatever the umask of whoever installs.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE
+    GROUP_READ GROUP_EXECUTE
+    WORLD_READ WORLD_EXECUTE)
+
+install(TARGETS corvana-timer
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+    BUNDLE DESTINATION .)
+
+if(WIN32 OR APPLE)
+    # Qt's libraries and plugins go beside the program or into the bundle.
+    if(Qt6_VERSION VERSION_GREATER_EQUAL 6.5)
+        qt_generate_deploy_app_script(TARGET corvana-timer OUTPUT_SCRIPT corvana_deploy
+            NO_UNSUPPORTED_PLATFORM_ERROR)
+    else()
+        qt_generate_deploy_app_script(TARGET corvana-timer FILENAME_VARIABLE corvana_deploy
+            NO_UNSUPPORTED_PLATFORM_ERROR)
+    endif()
+    install(SCRIPT ${corvana_deploy})
+else()
+    install(FILES ${corvana_res}/${CORVANA_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    install(FILES ${corvana_res}/${CORVANA_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+    set(hicolor ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+    foreach(size IN LISTS corvana_icon_sizes)
+        install(FILES ${corvana_res}/icons/${size}.png
+            DESTINATION ${hicolor}/${size}x${size}/apps
+            RENAME ${CORVANA_APP_ID}.png)
+    endforeach()
+    install(FILES ${corvana_res}/${CORVANA_APP_ID}.svg DESTINATION ${hicolor}/scalable/apps)
+    # Where Debian's policy wants it, named after the package.
+    install(FILES ${corvana_res}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/corvana-timer)
+endif()
+
+set(CPACK_PACKAGE_NAME corvana-timer)
+set(CPACK_PACKAGE_VENDOR "The Corvana Timer developers")
+set(CPACK_PACKAGE_CONTACT "Corvana Timer maintainers <maintainers@corvana.org>")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_HOMEPAGE_URL https://corvana.org/timer)
+set(CPACK_PACKAGE_INSTALL_DIRECTORY "${CORVANA_APP_NAME}")
+set(CPACK_PACKAGE_EXECUTABLES corvana-timer "${CORVANA_APP_NAME}")
+set(CPACK_STRIP_FILES ON)
+# The generators only make sense on their own platforms.
+if(WIN32)
+    set(CPACK_GENERATOR ZIP)
+elseif(APPLE)
+    set(CPACK_GENERATOR DragNDrop)
+else()
+    set(CPACK_GENERATOR DEB)
+endif()
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# CPack puts the summary line above this.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Corvana Timer counts down hours, minutes and seconds in one small window.
+When the time is up it comes to the front, flashes red and beeps until it
+is stopped. It is driven by the keyboard as well as the mouse.")
+# Libraries come from the binary's own needs. The xcb platform plugin is
+# loaded at run time, so nothing links it. The tone plays through PulseAudio
+# or PipeWire's stand-in; without either the timer still runs, silently.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse")
+
+include(CPack)
