@@ -32,10 +32,12 @@ void ProcessKey(WindowOps &window, std::uint16_t key) {
 void StartCountdown(WindowOps &window) {
     auto &st = TimerState;
     // A stopped or finished duration runs again in full; the cells are only
-    // read for a fresh entry.
-    st.SecsLeft = st.SecsSet == 0 ? DigitsToSecs() : st.SecsSet;
-    if (st.SecsLeft > 0) {
-        st.SecsSet = st.SecsLeft;
+    // read for a fresh entry. A refused start leaves the state untouched,
+    // SecsLeft included.
+    const std::uint32_t secs = st.SecsSet == 0 ? DigitsToSecs() : st.SecsSet;
+    if (secs > 0) {
+        st.SecsLeft = secs;
+        st.SecsSet = secs;
         window.setTimerEnabled(WindowTimer::Sec, true);
         window.setStartCaption(texts::Stop);
         st.Running = 1;

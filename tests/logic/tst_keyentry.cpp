@@ -83,11 +83,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::newRow("cleared display") << "";
         QTest::newRow("zeros typed") << "000000";
+        // The stopped run left SecsLeft at 1; the refused start keeps it.
+        QTest::newRow("zero typed after a stop") << "1ES0";
     }
     void zeroDurationWarnsAndChangesNothing() {
         QFETCH(QString, typed);
         FakeWindow w;
-        typeDigits(w, typed.toLatin1().constData());
+        for (QChar c : typed) {
+            if (c == 'E')
+                ProcessKey(w, VkReturn);
+            else if (c == 'S')
+                BtnStartClick(w);
+            else
+                ProcessKey(w, c.unicode());
+        }
         TimerState.BlinkCount = 3;
         TimerState.OnTop = 1;
         w.top = true;

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Builds the whole project with clang under AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs every test there, the fuzz test included.
+#
+#   scripts/test-sanitized.sh [ctest arguments...]
+#
+# Extra ctest arguments come from the command line or from CTEST_ARGS, e.g.
+#   CTEST_ARGS="-LE desktop" scripts/test-sanitized.sh
+# Environment: BUILD_DIR (default build-asan), CORVANA_FUZZ_SECONDS (default 60),
+# CORVANA_TEST_AREAS (package lists the tests need besides build and sanitize).
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${BUILD_DIR:-$root/build-asan}
+
+areas=(build sanitize)
+for area in ${CORVANA_TEST_AREAS-test desktop tone window packaging}; do
+    [[ -f "$root/scripts/packages/$area.txt" ]] && areas+=("$area")
+done
+"$root/scripts/deps.sh" "${areas[@]}"
+
+# Debug keeps the release hardening (_FORTIFY_SOURCE) out of the way of the
+# sanitizers' own checks; -O1 keeps the long runs and the fuzzer quick.
+sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+cmake -S "$root" -B "$build" -G Ninja --no-warn-unused-cli \
+    -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_CXX_FLAGS="$sanitize -O1" \
+    -DCMAKE_EXE_LINKER_FLAGS="$sanitize" \
+    -DCMAKE_SHARED_LINKER_FLAGS="$sanitize" \
+    -DCMAKE_MODULE_LINKER_FLAGS="$sanitize" \
+    -DCORVANA_FUZZ_SECONDS="${CORVANA_FUZZ_SECONDS:-60}"
+cmake --build "$build"
+
+export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
+# Only leaks inside third-party libraries are suppressed; see the file.
+export LSAN_OPTIONS=suppressions=$root/tests/fuzz/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+# shellcheck disable=SC2086 # CTEST_ARGS is a list of words on purpose
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" ${CTEST_ARGS:-} "$@"
