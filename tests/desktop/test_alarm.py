@@ -1,0 +1,118 @@
+# SPDX-License-Identifier: MIT
+"""A short run to its alarm: the layer, the focus, the flashing and the tone."""
+
+import time
+import unittest
+
+import scenario
+from desktop import RED
+
+
+class Alarm(scenario.DesktopCase):
+    def test_alarm_flashes_beeps_and_leaves_the_focus_alone(self):
+        app = self.launch()
+        app.type("2")
+        app.wait_for(lambda v: v.time == "00:00:02", "00:00:02 typed")
+        app.keys("Return")
+        app.wait_for(lambda v: v.caption == "STP", "the countdown to start")
+        place = (app.geometry(), app.frame())
+        # Another application takes the focus before the end; the alarm must leave it there.
+        _, other = self.desk.other_window()
+        app.activate(other)
+        rec = self.desk.record().start()
+        seen = self.run_to_alarm(app, start=lambda: None)
+
+        self.assertIn("00:00:01", seen, "expected the display to count down, saw %s" % seen)
+        self.assertNotIn("00:00:00", seen, "expected the end to show the duration, never "
+                         "00:00:00; saw %s" % seen)
+        v = app.view()
+        self.assertShows(v, time="00:00:02", caption="STP", top=True, mute=False,
+                         what="at the end")
+        state = app.net_wm_state()
+        self.assertIn("_NET_WM_STATE_ABOVE", state, "expected the above layer at the end, saw "
+                      "_NET_WM_STATE %s" % sorted(state))
+        self.assertEqual(place, (app.geometry(), app.frame()),
+                         "expected the window not to move (client, frame)")
+        self.assertEqual(other, self.desk.active_window(), "expected the other window to stay "
+                         "active, saw %#x (timer %#x)" % (self.desk.active_window() or 0,
+                                                          app.window))
+        self.assertEqual(other, self.desk.focus_window(), "expected the keyboard focus to stay "
+                         "with the other window, saw %#x" % (self.desk.focus_window() or 0))
+        stacking = self.desk.stacking()
+        self.assertGreater(stacking.index(app.window), stacking.index(other),
+                           "expected the timer stacked above the other window, saw %s"
+                           % [hex(w) for w in stacking])
+
+        colours = app.watch_colours(4.6)
+        self.assertFlashes(colours, "during the alarm")
+        self.assertEqual("plain", colours[0][1], "expected plain first (red comes ~1 s after "
+                         "the end), saw %s" % scenario.describe_runs(colours))
+        self.assertEqual(other, self.desk.active_window(), "the focus during the alarm")
+        # Red is the whole client area: the labels and boxes too, not just the form.
+        app.wait_for(lambda v: app.colour() == "red", "red again", timeout=3)
+        coverage = app.coverage(app.shot(), app.view(), RED)
+        pale = {k: f for k, f in coverage.items() if f < 0.4}
+        self.assertEqual({}, pale, "expected every widget mostly red (>= 40 %% of its pixels; "
+                         "glyphs and indicators take the rest), saw %s" % coverage)
+
+        app.click("RUN")
+        v = app.wait_for(lambda v: v.caption == "RUN", "caption RUN after acknowledging")
+        self.assertShows(v, time="00:00:02", top=True, what="after acknowledging")
+        self.assertSteady(app.watch_colours(1.3), "plain", "after acknowledging")
+        rec.stop(tail=0.2)
+        whole = self.assertTones(rec, "the alarm's recording", least=8)
+        quiet = rec.seconds - whole[-1].offset
+        self.assertGreater(quiet, 1.2, "expected no tone after acknowledging: the last burst "
+                           "ended %.2f s before the recording did" % quiet)
+        self.assertTrue(app.above(), "expected TOP to keep the window above after "
+                        "acknowledging, saw %s" % sorted(app.net_wm_state()))
+
+    def test_muted_alarm_flashes_in_silence_until_unmuted(self):
+        app = self.launch()
+        app.click("Mute")
+        app.wait_for(lambda v: v.mute, "Mute ticked")
+        rec = self.desk.record().start()
+        self.run_to_alarm(app, ["1"])
+        self.assertFlashes(app.watch_colours(3.2), "muted alarm")
+        rec.stop(tail=0.1)
+        self.assertSilent(rec, "the muted alarm")
+
+        app.click("Mute")
+        app.wait_for(lambda v: not v.mute, "Mute cleared during the alarm")
+        with self.desk.record() as rec:
+            time.sleep(2.2)
+            rec.stop(tail=0)
+        self.assertTones(rec, "the alarm once unmuted", least=3)
+
+    def test_clear_during_the_alarm_keeps_the_colour_and_run_acknowledges(self):
+        for colour in ("red", "plain"):
+            with self.subTest(colour):
+                app = self.launch()
+                self.run_to_alarm(app, ["1"])
+                # Plain holds from the end until the first red, ~1 s later.
+                if colour == "red":
+                    app.wait_for(lambda v: app.colour() == "red", "the first red", timeout=4)
+                app.click("CLR")
+                app.wait_for(lambda v: v.time == "00:00:00", "00:00:00 after CLR")
+                with self.desk.record() as rec:
+                    app.type("5", "Return")
+                    samples = app.watch_colours(2.3)
+                    v = app.view()
+                    rec.stop(tail=0.6)
+                self.assertSteady(samples, colour, "after CLR at %s" % colour)
+                self.assertSilent(rec, "after CLR during the alarm")
+                self.assertShows(v, time="00:00:00", what="keys after CLR during the alarm")
+                self.assertIsNone(v.warning, "keys after CLR: saw %s" % v.summary())
+
+                app.click("RUN")
+                v = app.wait_for(lambda v: v.caption == "RUN" and app.colour() == "plain",
+                                 "RUN to acknowledge: caption RUN and plain colour")
+                self.assertNoWarning(app, 0.6, "RUN after CLR during the alarm")
+                self.assertShows(app.view(), time="00:00:00", top=True, what="acknowledged")
+                app.type("3")
+                app.wait_for(lambda v: v.time == "00:00:03", "keys to work again")
+                self.desk.stop(app.proc)
+
+
+if __name__ == "__main__":
+    unittest.main()

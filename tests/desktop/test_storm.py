@@ -1,0 +1,119 @@
+# SPDX-License-Identifier: MIT
+"""Thousands of random keys and clicks on the real window: it stays alive,
+responsive and consistent with what it shows."""
+
+import os
+import random
+import re
+import time
+import unittest
+
+import scenario
+from desktop import CONTROLS
+
+KEYS = (
+    [str(d) for d in range(10)] * 4
+    + ["shift+%d" % d for d in range(10)]
+    + ["KP_%d" % d for d in range(10)]
+    + ["Return"] * 3 + ["KP_Enter"] * 2 + ["space"] * 2 + ["Tab", "Escape", "a", "BackSpace"]
+)
+BUTTONS = ["RUN", "RUN", "CLR", "TOP", "Mute", "HH", "SS"]
+FIELD = re.compile(r"^\d{2,3}$")
+
+
+def batch(rng, window, n):
+    """One xdotool command line of n random key presses and clicks."""
+    cmd = ["xdotool"]
+    for _ in range(n):
+        r = rng.random()
+        if r < 0.01:
+            # A one-second run now and then, so alarms happen amid the storm.
+            x, y, w, h = CONTROLS["CLR"]
+            cmd += ["mousemove", "--window", str(window), str(x + w // 2), str(y + h // 2),
+                    "click", "--delay", "1", "1", "key", "--delay", "2", "1", "Return"]
+        elif r < 0.8:
+            cmd += ["key", "--delay", "2", rng.choice(KEYS)]
+        else:
+            x, y, w, h = CONTROLS[rng.choice(BUTTONS)]
+            cmd += ["mousemove", "--window", str(window), str(x + rng.randrange(min(w, 40))),
+                    str(y + rng.randrange(h)), "click", "--delay", "1", "1"]
+    return cmd
+
+
+class Storm(scenario.DesktopCase):
+    def test_random_keys_and_clicks(self):
+        seed = int(os.environ.get("CORVANA_STORM_SEED", time.time_ns() % 100000))
+        rng = random.Random(seed)
+        app = self.launch()
+        what = "storm with seed %d (CORVANA_STORM_SEED)" % seed
+        sent = 0
+        states = []
+        end = time.monotonic() + 20
+        while time.monotonic() < end:
+            # The warning box may have taken the focus; the form gets it back.
+            if not app.view().warning:
+                app.activate()
+            self.desk.x(batch(rng, app.window, 500), timeout=60)
+            sent += 500
+            v = app.view(timeout=5)
+            self.assertTrue(app.alive(), "%s: the program died after %d events, exit %s"
+                            % (what, sent, app.proc.poll()))
+            self.assertLess(v.latency, 2.0, "%s: expected the GUI to answer within 2 s after "
+                            "%d events, saw %.2f s" % (what, sent, v.latency))
+            self.check_shown(v, what)
+            states.append(v.summary())
+        scenario.note("%s: %d events; states after each batch:\n    %s"
+                      % (what, sent, "\n    ".join(states)))
+        self.mouse_away()
+
+        # Settle what the storm left: the box closed, then watch a moment.
+        if app.view().warning:
+            app.activate(app.find_window("Warning!", timeout=5))
+            app.keys("Return")
+            app.wait_for(lambda v: v.warning is None, "%s: the box to close" % what)
+        first = app.view()
+        colours = app.watch_colours(2.2)
+        last = app.view()
+        self.check_shown(last, what)
+        story = "%s then %s, colours %s" % (first.summary(), last.summary(),
+                                           scenario.describe_runs(colours))
+        if first.caption == "RUN" and last.caption == "RUN":
+            self.assertEqual(first.time, last.time, "%s: RUN shown, so nothing may count; saw "
+                             "%s" % (what, story))
+        if first.caption == "STP" and last.caption == "STP":
+            counting = first.time != last.time
+            alarm = any(c == "red" for _, c in colours) and any(c == "plain" for _, c in colours)
+            self.assertTrue(counting or alarm, "%s: STP shown, so it must count or flash; saw "
+                            "%s" % (what, story))
+
+        # And it still works from a known state.
+        if last.caption == "STP":
+            app.click("RUN")
+            app.wait_for(lambda v: v.caption == "RUN", "%s: RUN after STP" % what)
+        app.click("CLR")
+        app.click("CLR")
+        if app.view().top:
+            app.click("TOP")
+        app.wait_for(lambda v: v.time == "00:00:00" and not v.top,
+                     "%s: a clear display after CLR" % what)
+        app.click("RUN")  # acknowledges an alarm cleared by CLR, or warns
+        if app.view().warning:
+            app.keys("Return")
+            app.wait_for(lambda v: v.warning is None, "%s: the box to close" % what)
+        self.run_to_alarm(app, ["1"])
+        self.assertTrue(app.above(), "%s: the alarm after the storm should raise the window"
+                        % what)
+
+    def check_shown(self, v, what):
+        fields = v.fields
+        self.assertEqual(3, len(fields), "%s: expected three fields, saw %s" % (what, v.labels()))
+        for f in fields:
+            self.assertRegex(f, FIELD, "%s: expected 2-3 digit fields, saw %s" % (what, fields))
+        self.assertIn(v.caption, ("RUN", "STP"), "%s: caption %r" % (what, v.caption))
+
+    def mouse_away(self):
+        self.desk.x(["xdotool", "mousemove", str(self.desk.width - 1), str(self.desk.height - 1)])
+
+
+if __name__ == "__main__":
+    unittest.main()
