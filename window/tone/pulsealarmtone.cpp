@@ -170,7 +170,8 @@ PulseAlarmTone::Outcome PulseAlarmTone::playOnce(const Request &request, std::st
         return Outcome::Failed;
     }
 
-    const auto connectDeadline = Clock::now() + ConnectTimeout;
+    const auto started = Clock::now();
+    const auto connectDeadline = started + ConnectTimeout;
     pa_context_state_t contextState = PA_CONTEXT_UNCONNECTED;
     const bool contextSettled = waitFor(connectDeadline, [&] {
         contextState = pa_context_get_state(session.context);
@@ -181,10 +182,10 @@ PulseAlarmTone::Outcome PulseAlarmTone::playOnce(const Request &request, std::st
         return stoppedOr(Outcome::Failed);
     }
 
-    const pa_sample_spec spec{PA_SAMPLE_S16NE, ToneSampleRate, 1};
+    const pa_sample_spec sampleFormat{PA_SAMPLE_S16NE, ToneSampleRate, 1};
     const Proplist streamProps = streamProperties();
-    session.stream =
-        pa_stream_new_with_proplist(session.context, "Alarm", &spec, nullptr, streamProps.get());
+    session.stream = pa_stream_new_with_proplist(session.context, "Alarm", &sampleFormat, nullptr,
+                                                 streamProps.get());
     if (!session.stream) {
         error = contextError(session.context);
         return Outcome::Failed;
@@ -212,6 +213,9 @@ PulseAlarmTone::Outcome PulseAlarmTone::playOnce(const Request &request, std::st
         error = streamSettled ? contextError(session.context) : "the sound server does not answer";
         return stoppedOr(Outcome::Failed);
     }
+
+    qCDebug(lcTone, "connected and stream ready in %.1f ms",
+            std::chrono::duration<double, std::milli>(Clock::now() - started).count());
 
     const auto toneLength = std::chrono::milliseconds(request.durationMs);
     const auto playDeadline = Clock::now() + toneLength + DrainSlack;

@@ -49,8 +49,7 @@ public:
                 // The source ran dry, but the sink's buffer still holds the end of the tone:
                 // stopping now would cut it off. Wait until it is played, within reason.
                 m_tailDeadline.setRemainingTime(
-                    (m_sink.format().durationForBytes(qint32(m_sink.bufferSize())) / 1000) +
-                    1000);
+                    (m_sink.format().durationForBytes(qint32(m_sink.bufferSize())) / 1000) + 1000);
                 m_poll.start();
                 checkPlayedOut();
             }
@@ -70,6 +69,8 @@ public:
     }
 
 private:
+    // Qt's PulseAudio sink counts what the server has played; elsewhere the count may run
+    // ahead or stall, which the deadline covers.
     void checkPlayedOut() {
         if (m_sink.processedUSecs() >= m_toneUs || m_tailDeadline.hasExpired()) end();
     }

@@ -12,6 +12,8 @@ namespace corvana {
 
 // Plays tones through Qt Multimedia. QAudioSink pulls the tone from a buffer on its own, so
 // play() only sets it going. Lives on the GUI thread (it needs an event loop).
+// Qt 6.4's PulseAudio sink waits in start() for the server to set up the stream: a server that
+// is stuck rather than gone would stall the GUI thread, one more reason Linux uses libpulse.
 class QtAlarmTone final : public QObject, public AlarmTone {
     Q_OBJECT
 

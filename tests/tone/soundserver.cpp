@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: MIT
+#include "soundserver.h"
+
+#include <sys/prctl.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+#include <csignal>
+
+namespace corvana::testing {
+
+namespace {
+
+// A shared build machine may take its time starting a server.
+constexpr int StartTimeoutMs = 20000;
+
+}  // namespace
+
+void tieToThisProcess(QProcess &process) {
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
+
+SoundServer::SoundServer() : m_dir(QDir::tempPath() + QStringLiteral("/corvana-pa-XXXXXX")) {
+    const QString root = m_dir.path();
+    for (const char *sub : {"run", "run/pulse", "state", "config", "home"})
+        QDir(root).mkpath(QString::fromLatin1(sub));
+    QFile::setPermissions(root + QStringLiteral("/run"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    // Nothing of the machine's own sound setup may leak in, and nothing of ours may leak out.
+    m_environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"PULSE_SERVER", "PULSE_SINK", "PULSE_SOURCE", "PULSE_COOKIE",
+                             "PULSE_CLIENTCONFIG", "DBUS_SESSION_BUS_ADDRESS", "DISPLAY"})
+        m_environment.remove(QString::fromLatin1(name));
+    m_environment.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
+    m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/run"));
+    m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
+    m_environment.insert(QStringLiteral("PULSE_RUNTIME_PATH"), root + QStringLiteral("/run/pulse"));
+    m_environment.insert(QStringLiteral("PULSE_STATE_PATH"), root + QStringLiteral("/state"));
+    m_environment.insert(QStringLiteral("PULSE_SERVER"), address());
+
+    m_server.setProcessEnvironment(m_environment);
+    tieToThisProcess(m_server);
+    m_server.setProcessChannelMode(QProcess::MergedChannels);
+    QObject::connect(&m_server, &QProcess::readyRead, [this] {
+        m_log += m_server.readAll();
+        if (m_log.size() > 16384) m_log = m_log.right(8192);
+    });
+}
+
+SoundServer::~SoundServer() { stop(); }
+
+QString SoundServer::address() const {
+    return QStringLiteral("unix:") + m_dir.path() + QStringLiteral("/native");
+}
+
+bool SoundServer::start(QString *error) {
+    if (!m_dir.isValid()) {
+        *error = QStringLiteral("no temporary directory: ") + m_dir.errorString();
+        return false;
+    }
+    stop();
+    m_log.clear();
+    const QString socket = m_dir.path() + QStringLiteral("/native");
+    m_server.start(
+        QStringLiteral("pulseaudio"),
+        {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--system=false"),
+         QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
+         QStringLiteral("--realtime=no"), QStringLiteral("--high-priority=no"),
+         QStringLiteral("--log-target=stderr"), QStringLiteral("--log-level=error"),
+         QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + socket,
+         // A sink that rewinds to mix a new stream in early would play the start of a tone
+         // in time already handed to the monitor, which then never sees it.
+         QStringLiteral("--load=module-null-sink sink_name=rec rate=%1 channels=1 norewinds=1")
+             .arg(RecordRate)});
+    if (!m_server.waitForStarted(StartTimeoutMs)) {
+        *error = QStringLiteral("pulseaudio did not start: ") + m_server.errorString();
+        return false;
+    }
+
+    // Ready once a client sees the null sink.
+    const QDeadlineTimer deadline(StartTimeoutMs);
+    QByteArray sinks;
+    while (!deadline.hasExpired()) {
+        if (m_server.state() == QProcess::NotRunning) break;
+        if (runClient(QStringLiteral("pactl"),
+                      {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")},
+                      5000, &sinks) &&
+            sinks.contains("rec"))
+            return runClient(QStringLiteral("pactl"),
+                             {QStringLiteral("set-default-sink"), QStringLiteral("rec")});
+        QThread::msleep(50);
+        m_server.waitForReadyRead(0);
+    }
+    *error = QStringLiteral("pulseaudio did not come up; it said: ") +
+             QString::fromLocal8Bit(m_log + m_server.readAll());
+    stop();
+    return false;
+}
+
+void SoundServer::stop() {
+    if (m_server.state() == QProcess::NotRunning) return;
+    thaw();
+    m_server.terminate();
+    if (!m_server.waitForFinished(5000)) {
+        m_server.kill();
+        m_server.waitForFinished(5000);
+    }
+}
+
+void SoundServer::crash() {
+    if (m_server.state() == QProcess::NotRunning) return;
+    m_server.kill();
+    m_server.waitForFinished(5000);
+}
+
+void SoundServer::freeze() {
+    if (m_server.state() != QProcess::NotRunning) ::kill(pid_t(m_server.processId()), SIGSTOP);
+}
+
+void SoundServer::thaw() {
+    if (m_server.state() != QProcess::NotRunning) ::kill(pid_t(m_server.processId()), SIGCONT);
+}
+
+void SoundServer::useFromThisProcess(const QString &serverAddress) const {
+    for (const char *name :
+         {"HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "PULSE_RUNTIME_PATH", "PULSE_STATE_PATH"})
+        qputenv(name, m_environment.value(QString::fromLatin1(name)).toLocal8Bit());
+    qputenv("PULSE_SERVER", (serverAddress.isEmpty() ? address() : serverAddress).toLocal8Bit());
+}
+
+bool SoundServer::runClient(const QString &program, const QStringList &arguments, int timeoutMs,
+                            QByteArray *output) const {
+    QProcess client;
+    client.setProcessEnvironment(m_environment);
+    tieToThisProcess(client);
+    client.start(program, QStringList{QStringLiteral("-s"), address()} + arguments);
+    if (!client.waitForFinished(timeoutMs)) {
+        client.kill();
+        client.waitForFinished(1000);
+        return false;
+    }
+    if (output) *output = client.readAllStandardOutput();
+    return client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0;
+}
+
+}  // namespace corvana::testing

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+// A private PulseAudio server for one test run, with a null sink whose monitor can be recorded.
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace corvana::testing {
+
+inline constexpr unsigned RecordRate = 48000;
+
+// Makes the process die with the test, even if the test itself crashes or is killed.
+void tieToThisProcess(QProcess &process);
+
+class SoundServer {
+public:
+    SoundServer();
+    // Stops the server, so a failing test leaves nothing running.
+    ~SoundServer();
+
+    SoundServer(const SoundServer &) = delete;
+    SoundServer &operator=(const SoundServer &) = delete;
+
+    // Starts the server (again, after stop() or crash(), on the same socket) and waits until
+    // its null sink is there. On failure, error says why.
+    bool start(QString *error);
+    void stop();
+    // Dies the way a crashed server does: no goodbye to its clients.
+    void crash();
+    // A server that still holds its socket but answers nothing.
+    void freeze();
+    void thaw();
+
+    bool isRunning() const { return m_server.state() != QProcess::NotRunning; }
+    // For PULSE_SERVER and pactl -s.
+    QString address() const;
+    // Runs a client tool against this server; true when it exits with 0 within timeoutMs.
+    bool runClient(const QString &program, const QStringList &arguments, int timeoutMs = 10000,
+                   QByteArray *output = nullptr) const;
+    QProcessEnvironment environment() const { return m_environment; }
+    // Points this process's own sound clients (libpulse, Qt Multimedia) at the server, and its
+    // home and runtime directories into the private ones. serverAddress overrides the server.
+    void useFromThisProcess(const QString &serverAddress = {}) const;
+
+private:
+    QTemporaryDir m_dir;
+    QProcessEnvironment m_environment;
+    QProcess m_server;
+    QByteArray m_log;
+};
+
+}  // namespace corvana::testing
