@@ -71,17 +71,24 @@ class Storm(scenario.DesktopCase):
             app.activate(app.find_window("Warning!", timeout=5))
             app.keys("Return")
             app.wait_for(lambda v: v.warning is None, "%s: the box to close" % what)
+        # A count changes the display within a second, but a count that ends
+        # while we watch shows its full duration again, and an alarm's first
+        # red may come up to 2 s after its start (the colour cycle carries on
+        # from the last alarm): a look in the middle and 3.6 s in all tell
+        # them apart.
         first = app.view()
-        colours = app.watch_colours(2.2)
+        colours = app.watch_colours(1.3)
+        middle = app.view()
+        colours += app.watch_colours(2.3)
         last = app.view()
         self.check_shown(last, what)
-        story = "%s then %s, colours %s" % (first.summary(), last.summary(),
-                                           scenario.describe_runs(colours))
+        story = "%s then %s then %s, colours %s" % (
+            first.summary(), middle.summary(), last.summary(), scenario.describe_runs(colours))
         if first.caption == "RUN" and last.caption == "RUN":
             self.assertEqual(first.time, last.time, "%s: RUN shown, so nothing may count; saw "
                              "%s" % (what, story))
         if first.caption == "STP" and last.caption == "STP":
-            counting = first.time != last.time
+            counting = first.time != middle.time or middle.time != last.time
             alarm = any(c == "red" for _, c in colours) and any(c == "plain" for _, c in colours)
             self.assertTrue(counting or alarm, "%s: STP shown, so it must count or flash; saw "
                             "%s" % (what, story))
