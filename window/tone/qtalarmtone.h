@@ -8,27 +8,36 @@
 #include "alarmtone.h"
 #include "platformbell.h"
 
+class QThread;
+
 namespace corvana {
 
-// Plays tones through Qt Multimedia. QAudioSink pulls the tone from a buffer on its own, so
-// play() only sets it going. Lives on the GUI thread (it needs an event loop).
-// Qt 6.4's PulseAudio sink waits in start() for the server to set up the stream: a server that
-// is stuck rather than gone would stall the GUI thread, one more reason Linux uses libpulse.
+class QtToneWorker;
+
+// Plays tones through Qt Multimedia, from a worker thread this object owns. Qt 6.4's PulseAudio
+// sink waits in start() for the server to set up the stream, for as long as a server that is
+// stuck rather than gone keeps its socket open: on the worker that costs a few tones, on the GUI
+// thread it would freeze the window. Linux uses libpulse for another reason, see the factory.
 class QtAlarmTone final : public QObject, public AlarmTone {
     Q_OBJECT
 
 public:
-    // bell is called on the GUI thread when there is no output device or it refuses the tone.
+    // bell is called on the GUI thread when there is no output device, it refuses the tone, or
+    // the worker has been stuck in the sound server for a while.
     explicit QtAlarmTone(Bell bell = ringPlatformBell, QObject *parent = nullptr);
+    // Returns within a couple of seconds even if the worker is stuck in the sound server.
     ~QtAlarmTone() override;
 
-    // Each tone gets a sink of its own, so one still draining does not silence the next tick;
-    // beyond two at once the new tone is dropped rather than piled up.
+    // Only hands the tone to the worker. While the worker is busy only the newest request
+    // waits: alarm ticks that pile up behind a stuck server must not keep ringing later. Once it
+    // has been stuck for a while, the bell rings in place of the tone.
     void play(unsigned frequencyHz, unsigned durationMs) override;
 
 private:
     Bell m_bell;
-    int m_playing = 0;
+    bool m_stuckReported = false;
+    QThread *m_thread;
+    QtToneWorker *m_worker;  // lives in m_thread
 };
 
 // The tone in the device's own format: every channel the same, in any of Qt's sample formats.
