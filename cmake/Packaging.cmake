@@ -67,10 +67,11 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Corvana Timer counts down hours, minutes a
 When the time is up it comes to the front, flashes red and beeps until it
 is stopped. It is driven by the keyboard as well as the mouse.")
 # Libraries come from the binary's own needs. The xcb platform plugin is
-# loaded at run time, so nothing links it. The tone plays through PulseAudio
-# or PipeWire's stand-in; without either the timer still runs, silently.
+# loaded at run time, and so is libpulse (at the first alarm), so nothing
+# links them. The tone plays through PulseAudio or PipeWire's stand-in;
+# without either the timer rings the desktop bell instead.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libpulse0")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse")
 
 include(CPack)

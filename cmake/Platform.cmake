@@ -8,7 +8,7 @@ set(CORVANA_APP_ID org.corvana.Timer)
 set(CORVANA_APP_NAME "Corvana Timer")
 
 function(corvana_configure_app target)
-    # The icon the window shows when no icon theme has one (see res/appicon.h).
+    # The icon the window shows (see res/appicon.h).
     target_link_libraries(${target} PRIVATE corvana_resources)
 
     set(res ${PROJECT_SOURCE_DIR}/res)

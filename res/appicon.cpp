@@ -7,12 +7,15 @@
 namespace corvana {
 
 QIcon appIcon() {
-    QIcon builtIn;
-    // Each size is rendered for itself (16 and 24 from their own drawings); Qt
-    // would otherwise scale the nearest one and blur the small icons.
-    for (int size : {16, 24, 32, 48, 64, 72, 96, 128})
-        builtIn.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
-    return QIcon::fromTheme(QStringLiteral("org.corvana.Timer"), builtIn);
+    QIcon icon;
+    // Each size is rendered for itself (16 from its own drawing); Qt would
+    // otherwise scale the nearest one and blur the small icons. The window
+    // needs no more sizes than title bars and task switchers show: every
+    // size here is decoded at start-up, and the menus and launchers take
+    // their icon from the theme through the desktop file.
+    for (int size : {16, 32, 48, 64})
+        icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
+    return icon;
 }
 
 }  // namespace corvana

@@ -5,8 +5,7 @@
 
 namespace corvana {
 
-// The icon of the installed theme when there is one, else the PNGs built into
-// the program.
+// The window's icon, from the PNGs built into the program.
 QIcon appIcon();
 
 }  // namespace corvana

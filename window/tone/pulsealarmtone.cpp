@@ -1,16 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "pulsealarmtone.h"
 
-#include <pulse/context.h>
-#include <pulse/error.h>
-#include <pulse/mainloop.h>
-#include <pulse/proplist.h>
-#include <pulse/stream.h>
-
 #include <algorithm>
 #include <chrono>
 #include <memory>
 
+#include "pulselibrary.h"
 #include "tonegenerator.h"
 #include "tonelog.h"
 
@@ -30,60 +25,63 @@ constexpr auto DrainSlack = 2s;
 constexpr auto PollSlice = 50ms;
 
 struct ProplistDeleter {
-    void operator()(pa_proplist *p) const { pa_proplist_free(p); }
+    const PulseLibrary *pa;
+    void operator()(pa_proplist *p) const { pa->pa_proplist_free(p); }
 };
 using Proplist = std::unique_ptr<pa_proplist, ProplistDeleter>;
 
-Proplist clientProperties() {
-    Proplist props(pa_proplist_new());
-    pa_proplist_sets(props.get(), PA_PROP_APPLICATION_NAME, "Corvana Timer");
-    pa_proplist_sets(props.get(), PA_PROP_APPLICATION_ID, "org.corvana.Timer");
-    pa_proplist_sets(props.get(), PA_PROP_APPLICATION_ICON_NAME, "org.corvana.Timer");
+Proplist clientProperties(const PulseLibrary *pa) {
+    Proplist props(pa->pa_proplist_new(), ProplistDeleter{pa});
+    pa->pa_proplist_sets(props.get(), PA_PROP_APPLICATION_NAME, "Corvana Timer");
+    pa->pa_proplist_sets(props.get(), PA_PROP_APPLICATION_ID, "org.corvana.Timer");
+    pa->pa_proplist_sets(props.get(), PA_PROP_APPLICATION_ICON_NAME, "org.corvana.Timer");
     return props;
 }
 
-Proplist streamProperties() {
-    Proplist props(pa_proplist_new());
-    pa_proplist_sets(props.get(), PA_PROP_MEDIA_NAME, "Alarm");
+Proplist streamProperties(const PulseLibrary *pa) {
+    Proplist props(pa->pa_proplist_new(), ProplistDeleter{pa});
+    pa->pa_proplist_sets(props.get(), PA_PROP_MEDIA_NAME, "Alarm");
     // "event" lets the desktop route it with notification sounds rather than music.
-    pa_proplist_sets(props.get(), PA_PROP_MEDIA_ROLE, "event");
-    pa_proplist_sets(props.get(), PA_PROP_EVENT_ID, "alarm-clock-elapsed");
+    pa->pa_proplist_sets(props.get(), PA_PROP_MEDIA_ROLE, "event");
+    pa->pa_proplist_sets(props.get(), PA_PROP_EVENT_ID, "alarm-clock-elapsed");
     return props;
 }
 
 // One connection and its stream, released in the right order whichever way a tone ends.
 struct Session {
+    const PulseLibrary *pa;
     pa_context *context = nullptr;
     pa_stream *stream = nullptr;
 
     ~Session() {
         if (stream) {
-            pa_stream_disconnect(stream);
-            pa_stream_unref(stream);
+            pa->pa_stream_disconnect(stream);
+            pa->pa_stream_unref(stream);
         }
         if (context) {
-            pa_context_disconnect(context);
-            pa_context_unref(context);
+            pa->pa_context_disconnect(context);
+            pa->pa_context_unref(context);
         }
     }
 };
 
-std::string contextError(pa_context *context) { return pa_strerror(pa_context_errno(context)); }
+std::string contextError(const PulseLibrary *pa, pa_context *context) {
+    return pa->pa_strerror(pa->pa_context_errno(context));
+}
 
 }  // namespace
 
-PulseAlarmTone::PulseAlarmTone(Bell bell)
-    : m_bell(std::move(bell)), m_loop(pa_mainloop_new()), m_worker([this] { run(); }) {}
+PulseAlarmTone::PulseAlarmTone(Bell bell) : m_bell(std::move(bell)), m_worker([this] { run(); }) {}
 
 PulseAlarmTone::~PulseAlarmTone() {
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
+        // A tone in progress polls in short slices; waking its loop ends it at once.
+        if (m_loop) m_pa->pa_mainloop_wakeup(m_loop);
     }
     m_wake.notify_one();
-    pa_mainloop_wakeup(m_loop);
     m_worker.join();
-    pa_mainloop_free(m_loop);
 }
 
 void PulseAlarmTone::play(unsigned frequencyHz, unsigned durationMs) {
@@ -98,17 +96,34 @@ void PulseAlarmTone::run() {
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_stopping || m_pending; });
-        if (m_stopping) return;
+        if (m_stopping) break;
         const Request request = *m_pending;
         m_pending.reset();
         lock.unlock();
 
         std::string error;
-        const Outcome outcome = playOnce(request, error);
+        const Outcome outcome = prepare(error) ? playOnce(request, error) : Outcome::Failed;
         report(outcome, error);
 
         lock.lock();
     }
+    if (m_loop) {
+        m_pa->pa_mainloop_free(m_loop);
+        m_loop = nullptr;
+    }
+}
+
+bool PulseAlarmTone::prepare(std::string &error) {
+    if (!m_pa && !(m_pa = PulseLibrary::load(error))) return false;
+    if (m_loop) return true;
+    pa_mainloop *loop = m_pa->pa_mainloop_new();
+    if (!loop) {
+        error = "cannot make a PulseAudio main loop";
+        return false;
+    }
+    std::lock_guard lock(m_mutex);
+    m_loop = loop;
+    return true;
 }
 
 void PulseAlarmTone::report(Outcome outcome, const std::string &error) {
@@ -132,21 +147,22 @@ void PulseAlarmTone::report(Outcome outcome, const std::string &error) {
 }
 
 PulseAlarmTone::Outcome PulseAlarmTone::playOnce(const Request &request, std::string &error) {
+    const PulseLibrary *pa = m_pa;
     const std::vector<std::int16_t> samples =
         generateTone(request.frequencyHz, request.durationMs, ToneSampleRate);
     if (samples.empty()) return Outcome::Played;
     const std::size_t bytes = samples.size() * sizeof(std::int16_t);
 
     // Runs the loop until done() holds; false on stop, timeout or a failed loop.
-    const auto waitFor = [this](Clock::time_point deadline, auto done) {
+    const auto waitFor = [this, pa](Clock::time_point deadline, auto done) {
         while (!done()) {
             if (m_stopping) return false;
             const auto left = deadline - Clock::now();
             if (left <= Clock::duration::zero()) return false;
             const auto slice = std::chrono::duration_cast<std::chrono::microseconds>(
                 std::min<Clock::duration>(left, PollSlice));
-            if (pa_mainloop_prepare(m_loop, static_cast<int>(slice.count())) < 0 ||
-                pa_mainloop_poll(m_loop) < 0 || pa_mainloop_dispatch(m_loop) < 0)
+            if (pa->pa_mainloop_prepare(m_loop, static_cast<int>(slice.count())) < 0 ||
+                pa->pa_mainloop_poll(m_loop) < 0 || pa->pa_mainloop_dispatch(m_loop) < 0)
                 return false;
         }
         return true;
@@ -155,18 +171,18 @@ PulseAlarmTone::Outcome PulseAlarmTone::playOnce(const Request &request, std::st
         return m_stopping ? Outcome::Cancelled : failure;
     };
 
-    Session session;
-    const Proplist clientProps = clientProperties();
-    session.context = pa_context_new_with_proplist(pa_mainloop_get_api(m_loop), "Corvana Timer",
-                                                   clientProps.get());
+    Session session{pa};
+    const Proplist clientProps = clientProperties(pa);
+    session.context = pa->pa_context_new_with_proplist(pa->pa_mainloop_get_api(m_loop),
+                                                       "Corvana Timer", clientProps.get());
     if (!session.context) {
         error = "cannot create a sound server context";
         return Outcome::Failed;
     }
     // Starting a server is the session's job (socket activation); trying to spawn one at every
     // tick while it is missing would only slow the bell down.
-    if (pa_context_connect(session.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-        error = contextError(session.context);
+    if (pa->pa_context_connect(session.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        error = contextError(pa, session.context);
         return Outcome::Failed;
     }
 
@@ -174,20 +190,21 @@ PulseAlarmTone::Outcome PulseAlarmTone::playOnce(const Request &request, std::st
     const auto connectDeadline = started + ConnectTimeout;
     pa_context_state_t contextState = PA_CONTEXT_UNCONNECTED;
     const bool contextSettled = waitFor(connectDeadline, [&] {
-        contextState = pa_context_get_state(session.context);
+        contextState = pa->pa_context_get_state(session.context);
         return contextState == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(contextState);
     });
     if (!contextSettled || contextState != PA_CONTEXT_READY) {
-        error = contextSettled ? contextError(session.context) : "the sound server does not answer";
+        error =
+            contextSettled ? contextError(pa, session.context) : "the sound server does not answer";
         return stoppedOr(Outcome::Failed);
     }
 
     const pa_sample_spec sampleFormat{PA_SAMPLE_S16NE, ToneSampleRate, 1};
-    const Proplist streamProps = streamProperties();
-    session.stream = pa_stream_new_with_proplist(session.context, "Alarm", &sampleFormat, nullptr,
-                                                 streamProps.get());
+    const Proplist streamProps = streamProperties(pa);
+    session.stream = pa->pa_stream_new_with_proplist(session.context, "Alarm", &sampleFormat,
+                                                     nullptr, streamProps.get());
     if (!session.stream) {
-        error = contextError(session.context);
+        error = contextError(pa, session.context);
         return Outcome::Failed;
     }
     // The whole tone fits the target buffer and playback waits until it is all there, so a busy
@@ -198,19 +215,20 @@ PulseAlarmTone::Outcome PulseAlarmTone::playOnce(const Request &request, std::st
     attr.prebuf = static_cast<std::uint32_t>(-1);
     attr.minreq = static_cast<std::uint32_t>(-1);
     attr.fragsize = static_cast<std::uint32_t>(-1);
-    if (pa_stream_connect_playback(session.stream, nullptr, &attr, PA_STREAM_NOFLAGS, nullptr,
-                                   nullptr) < 0) {
-        error = contextError(session.context);
+    if (pa->pa_stream_connect_playback(session.stream, nullptr, &attr, PA_STREAM_NOFLAGS, nullptr,
+                                       nullptr) < 0) {
+        error = contextError(pa, session.context);
         return Outcome::Failed;
     }
 
     pa_stream_state_t streamState = PA_STREAM_UNCONNECTED;
     const bool streamSettled = waitFor(connectDeadline, [&] {
-        streamState = pa_stream_get_state(session.stream);
+        streamState = pa->pa_stream_get_state(session.stream);
         return streamState == PA_STREAM_READY || !PA_STREAM_IS_GOOD(streamState);
     });
     if (!streamSettled || streamState != PA_STREAM_READY) {
-        error = streamSettled ? contextError(session.context) : "the sound server does not answer";
+        error =
+            streamSettled ? contextError(pa, session.context) : "the sound server does not answer";
         return stoppedOr(Outcome::Failed);
     }
 
@@ -225,36 +243,37 @@ PulseAlarmTone::Outcome PulseAlarmTone::playOnce(const Request &request, std::st
     while (written < bytes) {
         std::size_t room = 0;
         const bool writable = waitFor(playDeadline, [&] {
-            room = pa_stream_writable_size(session.stream);
+            room = pa->pa_stream_writable_size(session.stream);
             broken = room == static_cast<std::size_t>(-1) ||
-                     pa_stream_get_state(session.stream) != PA_STREAM_READY;
+                     pa->pa_stream_get_state(session.stream) != PA_STREAM_READY;
             return broken || room > 0;
         });
         if (!writable || broken) {
-            error = broken ? contextError(session.context) : "the sound server stopped taking data";
+            error =
+                broken ? contextError(pa, session.context) : "the sound server stopped taking data";
             return stoppedOr(Outcome::Failed);
         }
         const std::size_t chunk = std::min(room, bytes - written);
-        if (pa_stream_write(session.stream, data + written, chunk, nullptr, 0, PA_SEEK_RELATIVE) <
-            0) {
-            error = contextError(session.context);
+        if (pa->pa_stream_write(session.stream, data + written, chunk, nullptr, 0,
+                                PA_SEEK_RELATIVE) < 0) {
+            error = contextError(pa, session.context);
             return Outcome::Failed;
         }
         written += chunk;
     }
 
     // Draining also starts playback of a stream still waiting for its prebuffer.
-    pa_operation *drain = pa_stream_drain(session.stream, nullptr, nullptr);
+    pa_operation *drain = pa->pa_stream_drain(session.stream, nullptr, nullptr);
     if (!drain) {
-        error = contextError(session.context);
+        error = contextError(pa, session.context);
         return Outcome::Failed;
     }
     const bool drained = waitFor(
-        playDeadline, [&] { return pa_operation_get_state(drain) != PA_OPERATION_RUNNING; });
-    const bool done = drained && pa_operation_get_state(drain) == PA_OPERATION_DONE;
-    pa_operation_unref(drain);
+        playDeadline, [&] { return pa->pa_operation_get_state(drain) != PA_OPERATION_RUNNING; });
+    const bool done = drained && pa->pa_operation_get_state(drain) == PA_OPERATION_DONE;
+    pa->pa_operation_unref(drain);
     if (!done) {
-        error = drained ? contextError(session.context) : "the tone did not finish playing";
+        error = drained ? contextError(pa, session.context) : "the tone did not finish playing";
         return stoppedOr(Outcome::Failed);
     }
     return Outcome::Played;

@@ -14,6 +14,10 @@
 struct pa_mainloop;
 
 namespace corvana {
+struct PulseLibrary;
+}
+
+namespace corvana {
 
 // Plays each tone over its own fresh connection to the PulseAudio (or PipeWire) server, from a
 // worker thread this object owns, so a server that is missing, restarted or stuck never reaches
@@ -39,16 +43,19 @@ private:
     enum class Outcome { Played, Failed, Cancelled };
 
     void run();
+    // Opens the library and makes the main loop, the first time; false with the reason in error.
+    bool prepare(std::string &error);
     Outcome playOnce(const Request &request, std::string &error);
     void report(Outcome outcome, const std::string &error);
 
     Bell m_bell;
-    pa_mainloop *m_loop;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::optional<Request> m_pending;  // guarded by m_mutex
     std::atomic<bool> m_stopping{false};
-    bool m_serverLost = false;  // worker thread only
+    bool m_serverLost = false;           // worker thread only
+    const PulseLibrary *m_pa = nullptr;  // set by the worker before m_loop
+    pa_mainloop *m_loop = nullptr;       // guarded by m_mutex; made and freed by the worker
     std::thread m_worker;
 };
 
