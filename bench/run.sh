@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The benchmark: corvana-timer against KTimer, GNOME Clocks and a one-label
+# Qt program, on a private Xvfb desktop. Prints a table and writes it to
+# bench/RESULTS.md.
+#
+#   bench/run.sh [--long] [--runs N] [--window SECONDS] [--skip STEP,...] [--out FILE]
+#
+#   --long     also time a 10-minute run (adds about 25 minutes)
+#   --runs     start-up runs per program (default 15, at least 10)
+#   --window   seconds of each idle-cost measurement (default 30)
+#   --skip     steps to leave out: startup, rest, exact, respond, tone
+#   --out      where the table goes (default bench/RESULTS.md)
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(dirname "$here")
+build=${BENCH_BUILD:-$root/build-bench}
+durations=5,60
+runs=15
+window=30
+skip=,
+results=$here/RESULTS.md
+invocation="bench/run.sh${*:+ $*}"
+while (($#)); do
+    case $1 in
+    --long) durations=5,60,600 ;;
+    --runs) runs=$2; shift ;;
+    --window) window=$2; shift ;;
+    --skip) skip=,$2,; shift ;;
+    --out) results=$(realpath -m "$2"); shift ;;
+    -h | --help) sed -n '3,14p' "$0"; exit 0 ;;
+    *) echo "bench: unknown option $1" >&2; exit 2 ;;
+    esac
+    shift
+done
+
+bash "$root/scripts/deps.sh" build bench
+
+echo "== building (Release) in $build"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANA_BUILD_TESTS=OFF >/dev/null
+ninja -C "$build" corvana-timer >/dev/null
+cmake -S "$here/floor" -B "$build/floor" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+ninja -C "$build/floor" >/dev/null
+
+mkdir -p "$here/work"
+BENCH_RUN=$here/work/run-$(date +%Y%m%d-%H%M%S)
+mkdir -p "$BENCH_RUN"
+date '+%Y-%m-%d %H:%M %Z' >"$BENCH_RUN/started"
+git -C "$root" describe --always --dirty >"$BENCH_RUN/revision" 2>/dev/null || echo "not committed yet" >"$BENCH_RUN/revision"
+# shellcheck source=bench/desktop.sh
+source "$here/desktop.sh"
+trap desktop_stop EXIT
+trap 'exit 130' INT TERM
+echo "== desktop"
+desktop_start
+echo "   DISPLAY=$DISPLAY, records in $BENCH_RUN"
+
+export BENCH_BUILD=$build
+py=/usr/bin/python3 # Debian's, for python3-xlib, python3-gi and pyatspi
+cd "$here/tools"
+status=0
+step() {
+    local name=$1
+    shift
+    if [[ $skip == *",$name,"* ]]; then return 0; fi
+    echo "== $name"
+    echo "$name: $*" >>"$BENCH_RUN/commands.txt"
+    if ! "$py" "$@" --out "$BENCH_RUN/$name.json" 2>"$BENCH_RUN/logs/$name.err"; then
+        echo "   $name failed:" >&2
+        tail -5 "$BENCH_RUN/logs/$name.err" >&2
+        status=1
+    fi
+}
+
+peers=(corvana-timer qt-floor ktimer gnome-clocks)
+step startup startup.py --runs "$runs" --warmup 2 "${peers[@]}"
+step rest rest.py --window "$window" "${peers[@]}"
+step exact exact.py --durations "$durations"
+step respond respond.py --seconds 10
+step tone tone.py --ticks 8
+
+desktop_stop
+"$py" report.py --run "$BENCH_RUN" --invocation "$invocation" --build "$build" \
+    --results "$results"
+exit $status

@@ -1,0 +1,68 @@
+# SPDX-License-Identifier: MIT
+"""Exactness: how far the start of the alarm is from the set duration.
+
+Seen from outside: the clock starts right after the X server has taken the
+release of Return (sent here through XTest), and stops when the window
+manager has put _NET_WM_STATE_ABOVE on the window, which the program asks
+for in the same step that ends the run. Both are this process's monotonic
+clock. Each run gets a fresh program, so the TOP box starts unticked."""
+
+import argparse
+import contextlib
+import json
+import statistics
+import time
+
+import drive
+import xdesk
+
+
+def one_run(desk, seconds, loaded):
+    proc, win = drive.launch(desk)
+    try:
+        time.sleep(1.0)
+        with drive.Hogs() if loaded else contextlib.nullcontext():
+            t_ret = drive.start(desk, win, seconds)
+            t_above = desk.wait_above(win, t_ret + int((seconds + 10) * 1e9))
+        if t_above is None:
+            return None
+        drive.acknowledge(desk, win)
+        time.sleep(0.2)
+        return (t_above - t_ret) / 1e6 - seconds * 1000.0
+    finally:
+        xdesk.stop(proc)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--durations", default="5,60")
+    ap.add_argument("--repeat-short", type=int, default=3,
+                    help="runs of each duration under a minute")
+    ap.add_argument("--out", required=True)
+    a = ap.parse_args()
+    prompt = drive.observe_promptly()
+    desk = xdesk.Desk()
+    out = {"observer_realtime": prompt, "runs": []}
+    for loaded in (False, True):
+        for seconds in (int(x) for x in a.durations.split(",")):
+            n = a.repeat_short if seconds < 60 else 1
+            errs = []
+            for _ in range(n):
+                e = one_run(desk, seconds, loaded)
+                errs.append(e)
+                print(f"exact {seconds} s {'loaded' if loaded else 'idle'}: "
+                      f"{'no alarm' if e is None else f'{e:+.1f} ms'}", flush=True)
+            good = [e for e in errs if e is not None]
+            out["runs"].append({
+                "seconds": seconds,
+                "loaded": loaded,
+                "errors_ms": [None if e is None else round(e, 2) for e in errs],
+                "median_ms": statistics.median(good) if good else None,
+                "worst_ms": max(good, key=abs) if good else None,
+            })
+    with open(a.out, "w") as f:
+        json.dump(out, f, indent=1)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,318 @@
+# SPDX-License-Identifier: MIT
+"""Turns one run's records into the table printed and kept in RESULTS.md."""
+
+import argparse
+import datetime
+import json
+import os
+import platform
+import subprocess
+
+ME = "corvana-timer"
+LABEL = {"corvana-timer": "corvana-timer", "qt-floor": "Qt floor (one QLabel)",
+         "ktimer": "KTimer", "gnome-clocks": "GNOME Clocks"}
+
+
+def load(run, name):
+    try:
+        with open(os.path.join(run, name + ".json")) as f:
+            return json.load(f)
+    except (FileNotFoundError, json.JSONDecodeError):
+        return None
+
+
+def sh(*argv):
+    try:
+        return subprocess.run(argv, capture_output=True, text=True, check=True).stdout.strip()
+    except (OSError, subprocess.CalledProcessError):
+        return "?"
+
+
+def pkg(name):
+    return sh("dpkg-query", "-W", "-f=${Version}", name)
+
+
+def machine(run, build):
+    cpu = "?"
+    with open("/proc/cpuinfo") as f:
+        for line in f:
+            if line.startswith("model name"):
+                cpu = line.split(":", 1)[1].strip()
+                break
+    with open("/proc/meminfo") as f:
+        mem_kib = int(f.readline().split()[1])
+    with open("/etc/debian_version") as f:
+        debian = f.read().strip()
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    try:
+        with open(os.path.join(run, "revision")) as f:
+            rev = f.read().strip()
+    except FileNotFoundError:
+        rev = sh("git", "-C", root, "describe", "--always", "--dirty")
+    return [
+        f"- Date: {started(run)}",
+        f"- Machine: {os.cpu_count()} cores ({sh('nproc')} usable), {cpu}, "
+        f"{mem_kib / 1024 / 1024:.1f} GiB memory; kernel {platform.release()}; Debian {debian}",
+        f"- Versions: Qt {pkg('libqt6core6')}, KTimer {pkg('ktimer')}, "
+        f"GNOME Clocks {pkg('gnome-clocks')}, PulseAudio {pkg('pulseaudio')}, "
+        f"Xvfb {pkg('xvfb')}, openbox {pkg('openbox')}",
+        f"- corvana-timer: {rev if rev != '?' else 'not committed yet'}, "
+        f"Release build in {os.path.relpath(build, root)}",
+    ]
+
+
+def started(run):
+    try:
+        with open(os.path.join(run, "started")) as f:
+            return f.read().strip()
+    except FileNotFoundError:
+        return datetime.datetime.now().astimezone().strftime("%Y-%m-%d %H:%M %Z")
+
+
+def f1(x, nd=1):
+    return "–" if x is None else f"{x:.{nd}f}"
+
+
+def verdict(ok, note=""):
+    return ("met" if ok else "**missed**") + note
+
+
+def table(head, rows):
+    out = ["| " + " | ".join(head) + " |", "|" + "---|" * len(head)]
+    out += ["| " + " | ".join(str(c) for c in r) + " |" for r in rows]
+    return out
+
+
+def startup_section(s, targets):
+    out = ["## Start-up", "",
+           "From just before exec to the first MapNotify of the program's window "
+           "(accessibility off for every program), programs taking turns run by run; "
+           f"{s[ME]['runs']} runs each after 2 warm-ups. KTimer counts as up when its "
+           "\"Timer Settings — KTimer\" window maps, which it does on this desktop (openbox, "
+           "no system tray); where it keeps that window unmapped, the moment the window "
+           "exists with its title counts instead, and the last column says so.", ""]
+    me = s[ME]["mapped_median_ms"]
+    rows = []
+    for name, r in s.items():
+        med = r["mapped_median_ms"]
+        what = "mapped"
+        if med is None and r["named_median_ms"] is not None:
+            med, what = r["named_median_ms"], "window created and titled (never mapped)"
+        rows.append([LABEL[name], f1(med), f1(r["mapped_min_ms"]), f1(r["mapped_max_ms"]),
+                     f"{med / me:.2f}" if med and me else "–", what])
+    out += table(["program", "median ms", "min ms", "max ms", f"× {ME}", "counts as up"], rows)
+    kt = s.get("ktimer", {}).get("mapped_median_ms") or s.get("ktimer", {}).get("named_median_ms")
+    fl = s.get("qt-floor", {}).get("mapped_median_ms")
+    if me and kt:
+        targets.append(("start-up ≤ 1/3 of KTimer's", f"{me:.1f} ms vs {kt / 3:.1f} ms",
+                        me <= kt / 3))
+    if me and fl:
+        targets.append(("start-up within 1.3× of the Qt floor", f"{me / fl:.2f}×",
+                        me <= 1.3 * fl))
+    return out + [""]
+
+
+def memory_section(r, targets):
+    out = ["## Memory", "",
+           "Each program alone, 5 s after its window is up: /proc/PID/smaps_rollup.", ""]
+    me = r[ME]["memory_kib"]["Rss"]
+    rows = []
+    for name, v in r.items():
+        m = v["memory_kib"]
+        rows.append([LABEL[name], f1(m["Rss"] / 1024), f1(m["Pss"] / 1024),
+                     f1(m.get("Pss_Anon", 0) / 1024), f"{m['Rss'] / me:.2f}"])
+    if "memory_alarm_kib" in r[ME]:
+        m = r[ME]["memory_alarm_kib"]
+        rows.append([f"{ME}, during the alarm", f1(m["Rss"] / 1024), f1(m["Pss"] / 1024),
+                     f1(m.get("Pss_Anon", 0) / 1024), f"{m['Rss'] / me:.2f}"])
+    out += table(["program", "RSS MiB", "PSS MiB", "anon PSS MiB", f"RSS × {ME}"], rows)
+    if "ktimer" in r:
+        kt = r["ktimer"]["memory_kib"]["Rss"]
+        targets.append(("RSS ≤ half of KTimer's",
+                        f"{me / 1024:.1f} MiB vs {kt / 2 / 1024:.1f} MiB", me <= kt / 2))
+    return out + [""]
+
+
+STATES = {
+    "rest": "rest, from 5 s after start",
+    "rest_later": "rest, the next window",
+    "counting": "counting down",
+    "alarm": "alarm",
+    "rest_after_alarm": "rest after the alarm",
+    "rest_after_alarm_later": "rest after the alarm, the next window",
+}
+
+
+def idle_section(r, targets):
+    w = r[ME]["rest"]["seconds"]
+    out = ["## Idle cost", "",
+           f"Over {w:.0f} s each: CPU time (scheduler run time of all threads; clock ticks of "
+           "the group in brackets) and wake-ups (voluntary + involuntary context switches "
+           "of all threads, /proc/PID/task/*/status, sampled every 100 ms so that threads "
+           "that come and go count too). Rest is measured twice in a row, to tell a one-off "
+           "wake-up from a periodic one.", ""]
+    rows = []
+    for name, v in r.items():
+        for state, label in STATES.items():
+            if state not in v:
+                continue
+            c = v[state]
+            busy = ", ".join(f"{k} {a + b}" for k, (a, b) in
+                             sorted(c["per_thread"].items(), key=lambda kv: -sum(kv[1]))[:4])
+            when = c.get("woke_at_s")
+            n = c["voluntary"] + c["involuntary"]
+            rows.append([LABEL[name], label,
+                         f"{c['run_ms']:.1f} ({c['cpu_s'] * 1000:.0f})", f"{c['cpu_pct']:.3f}",
+                         f"{c['wakeups_per_s']:.2f}", f"{c['voluntary']}+{c['involuntary']}",
+                         ", ".join(f"{x:g}" for x in when) if when and n else "–",
+                         f"{c['threads']} ({c['threads_born']} new)", busy or "–"])
+    out += table(["program", "state", "CPU ms", "CPU %", "wake-ups/s", "vol+invol",
+                  "woke at s", "threads", "switches by thread (#n: nth thread; * = born in "
+                  "the window)"], rows)
+    me = r[ME]
+    n = {k: me[k]["voluntary"] + me[k]["involuntary"] for k in STATES if k in me and
+         k.startswith("rest")}
+    later = [k for k in n if k.endswith("_later")]
+    first = [k for k in n if not k.endswith("_later")]
+    periodic = any(n[k] for k in later)
+    measured = "; ".join(f"{n[k]} in {STATES[k]}" for k in n)
+    note = ""
+    if not periodic and any(n[k] for k in first):
+        note = " (one-off wake-ups only, none periodic)"
+    targets.append(("no wake-ups at rest", measured, not any(n.values()), note))
+    return out + [""]
+
+
+def exact_section(e, targets):
+    out = ["## Exactness", "",
+           "Error = (moment _NET_WM_STATE_ABOVE appears − moment the X server took the "
+           "release of Return) − set duration; a fresh program per run. Loaded: a busy "
+           f"loop on each of the {os.cpu_count()} cores, at normal priority like the "
+           "program, the X server and the window manager"
+           + (" (the observer runs SCHED_FIFO so that its own lateness does not count)."
+              if e.get("observer_realtime") else "."), ""]
+    rows = []
+    worst = 0.0
+    for run in e["runs"]:
+        errs = ", ".join("none" if x is None else f"{x:+.1f}" for x in run["errors_ms"])
+        rows.append([f"{run['seconds']} s", "loaded" if run["loaded"] else "idle",
+                     f1(run["median_ms"]), errs])
+        if any(x is None for x in run["errors_ms"]):
+            worst = float("inf")
+        elif run["worst_ms"] is not None:
+            worst = max(worst, abs(run["worst_ms"]))
+    out += table(["duration", "machine", "median error ms", "each run ms"], rows)
+    targets.append(("alarm error within 20 ms, every duration, idle or loaded",
+                    f"worst {worst:+.1f} ms", worst <= 20))
+    return out + [""]
+
+
+def respond_section(r, targets):
+    out = ["## Responsiveness", ""]
+    loop = r.get("loop")
+    if loop:
+        out += ["The GUI thread under `perf record` (syscall and scheduler tracepoints): each "
+                "stretch from its return from the event loop's poll to its next poll is time in "
+                "which it could answer nothing. Over 10 s during the alarm (a tone every "
+                "500 ms), and 5 s at rest before it.", ""]
+        rows = [[k, v["stretches"], f1(v["p99_ms"], 2), f1(v["max_ms"], 2),
+                 f1(v["max_not_preempted_ms"], 2)] for k, v in loop.items()]
+        out += table(["state", "stretches", "p99 ms", "longest ms",
+                      "longest, less preemption ms"], rows)
+        out += [""]
+    out += ["Round trip of an AT-SPI question (Name of the application's root accessible, "
+            "answered on the GUI thread) about every 20 ms (±25 %, so that the questions fall "
+            "at every moment of the alarm's period) for 10 s, through the accessibility bus. "
+            "It goes through two more processes (the bus and the asker), so on a shared "
+            "machine its noise floor, seen at rest, can exceed the thing measured; "
+            "\"tone\" holds the questions sent in the first 200 ms after a tick, "
+            "\"between\" the others.", ""]
+    rows = [[k.replace("_", " "), v["queries"], f1(v["median_ms"], 2), f1(v["p99_ms"], 2),
+             f1(v["max_ms"], 2), v.get("over_5ms", "–")]
+            for k, v in r.items() if isinstance(v, dict) and "queries" in v]
+    out += table(["state", "queries", "median ms", "p99 ms", "max ms", "over 5 ms"], rows)
+    if loop and "alarm" in loop:
+        a = loop["alarm"]
+        targets.append(("GUI thread never blocked > 5 ms by the tone",
+                        f"longest stretch away from the event loop during the alarm "
+                        f"{a['max_ms']:.2f} ms ({a['max_not_preempted_ms']:.2f} ms less "
+                        f"preemption); AT-SPI max {r['alarm']['max_ms']:.1f} ms in the alarm, "
+                        f"{r['rest']['max_ms']:.1f} ms at rest",
+                        a["max_not_preempted_ms"] <= 5))
+    elif "alarm" in r:
+        targets.append(("GUI thread never blocked > 5 ms by the tone",
+                        f"AT-SPI max {r['alarm']['max_ms']:.2f} ms during the alarm, "
+                        f"{r['rest']['max_ms']:.2f} ms at rest", r["alarm"]["max_ms"] <= 5))
+    return out + [""]
+
+
+def tone_section(t, targets):
+    out = ["## Tone latency", "",
+           "parec records rec.monitor while a silent stream keeps the null sink running, so "
+           "sample n of the recording went through the sink at t0 + n/48000 s; t0 is the "
+           "lower envelope of (arrival time − samples so far / 48000) over all blocks, on "
+           "the same monotonic clock that saw _NET_WM_STATE_ABOVE, to within one sink block "
+           "(parec asks for 1 ms). Tick k is due at end + 500 ms × k; latency = onset − due "
+           "time. The end itself is seen after the window manager's round trip, which makes "
+           "the latency look shorter by that (well under a millisecond at rest).", ""]
+    out += table(["", "value"], [
+        ["ticks measured", len(t["latency_ms"])],
+        ["first tick ms", f1(t["first_ms"])],
+        ["median ms", f1(t["median_ms"])],
+        ["worst ms", f1(t["max_ms"])],
+        ["each tick ms", ", ".join(f"{x:+.1f}" for x in t["latency_ms"])],
+        ["gaps between onsets ms", ", ".join(f"{x:.1f}" for x in t["tick_gaps_ms"])],
+        ["length of the first tone ms", f1(t["tone_length_ms"])],
+        ["a fresh pacat stream, exec to sound, ms",
+         ", ".join(f1(x) for x in t["reference_pacat_ms"])],
+    ])
+    if t["max_ms"] is not None:
+        targets.append(("tone onset within 50 ms of the tick",
+                        f"worst {t['max_ms']:.1f} ms, first {t['first_ms']:.1f} ms",
+                        t["max_ms"] <= 50 and t["first_ms"] >= -5))
+    return out + [""]
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--run", required=True)
+    ap.add_argument("--invocation", required=True)
+    ap.add_argument("--build", required=True)
+    ap.add_argument("--results", required=True)
+    a = ap.parse_args()
+
+    targets = []
+    body = []
+    for name, section in (("startup", startup_section), ("rest", memory_section),
+                          ("rest", idle_section), ("exact", exact_section),
+                          ("respond", respond_section), ("tone", tone_section)):
+        data = load(a.run, name)
+        if data is None:
+            continue
+        try:
+            body += section(data, targets)
+        except (KeyError, TypeError, ZeroDivisionError) as exc:
+            body += [f"({name}: incomplete record, {exc!r})", ""]
+
+    lines = ["# Corvana Timer benchmark", ""] + machine(a.run, a.build) + [
+        "- Desktop: Xvfb 1280×1024×24 on a private display, openbox, session D-Bus with the "
+        "AT-SPI bus, PulseAudio with a null sink as default; everything private to the run",
+        "- The machine is shared and noisy: read medians and ratios, not single runs.", "",
+        "Commands:", "", "```", a.invocation]
+    try:
+        with open(os.path.join(a.run, "commands.txt")) as f:
+            lines += ["# steps, run in bench/tools with /usr/bin/python3:"] + \
+                     ["#   " + l.rstrip() for l in f]
+    except FileNotFoundError:
+        pass
+    lines += ["```", "", "## Targets", ""]
+    lines += table(["target", "measured", ""], [[t[0], t[1], verdict(*t[2:])] for t in targets])
+    lines += [""] + body
+    text = "\n".join(lines).rstrip() + "\n"
+    print(text)
+    with open(a.results, "w") as f:
+        f.write(text)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,172 @@
+# SPDX-License-Identifier: MIT
+"""Tone latency: from the alarm tick to the tone's first samples at the sink.
+
+The null sink "rec" plays silence all the time (the keep-alive stream), so
+its monitor is one unbroken stream of samples and a sample's index is a
+clock: sample n went through the sink at t0 + n / RATE. t0 is found on this
+process's monotonic clock from the recording itself: each block parec hands
+over arrives no earlier than its last sample was made, so the smallest
+(arrival time - samples so far / RATE) over thousands of blocks is t0, to
+within one block of the sink (parec asks for 1 ms blocks). PulseAudio's null sink paces
+itself by the same monotonic clock, so there is no drift to correct.
+
+The first alarm tick comes 500 ms after the end of the run, which is when
+_NET_WM_STATE_ABOVE appears; tick k is 500 ms after tick k-1. The latency of
+tick k is the onset of tone k minus (end + 500 ms * (k + 1)). The end is
+seen a little after it happens (the window manager's round trip), which
+makes the latency look shorter by that much, well under a millisecond on an
+idle machine."""
+
+import argparse
+import array
+import json
+import statistics
+import subprocess
+import threading
+import time
+
+import drive
+import xdesk
+
+RATE = 48000
+THRESHOLD = 100  # of 32767; silence on a null sink is exactly 0
+
+
+class Recorder:
+    def __init__(self):
+        self.samples = array.array("h")
+        self.t0_ns = None
+        self._proc = subprocess.Popen(
+            ["parec", "-d", "rec.monitor", "--raw", "--format=s16le", f"--rate={RATE}",
+             "--channels=1", "--latency-msec=1", "--process-time-msec=1"],
+            stdout=subprocess.PIPE, bufsize=0)
+        self._thread = threading.Thread(target=self._read, daemon=True)
+        self._carry = b""
+        self._thread.start()
+
+    def _read(self):
+        fd = self._proc.stdout
+        while True:
+            chunk = fd.read(4096)
+            t = time.monotonic_ns()
+            if not chunk:
+                return
+            data = self._carry + chunk
+            whole = len(data) // 2 * 2
+            self._carry = data[whole:]
+            self.samples.frombytes(data[:whole])
+            start = t - int(len(self.samples) * 1e9 / RATE)
+            if self.t0_ns is None or start < self.t0_ns:
+                self.t0_ns = start
+
+    def wait_flowing(self, timeout=10.0):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if len(self.samples) > RATE // 2:
+                return True
+            time.sleep(0.05)
+        return False
+
+    def stop(self):
+        self._proc.terminate()
+        self._proc.wait()
+        self._thread.join(2)
+
+    def time_of(self, index):
+        return self.t0_ns + int(index * 1e9 / RATE)
+
+    def index_of(self, t_ns):
+        return max(0, int((t_ns - self.t0_ns) * RATE / 1e9))
+
+    def onsets(self, from_index, gap_s=0.2):
+        """Indices where sound starts after at least gap_s of silence."""
+        out = []
+        last_loud = None
+        s = self.samples
+        for i in range(from_index, len(s)):
+            if abs(s[i]) > THRESHOLD:
+                if last_loud is None or i - last_loud > gap_s * RATE:
+                    out.append(i)
+                last_loud = i
+        return out
+
+
+def reference(rec):
+    """A fresh pacat stream started at a known time: how long any new
+    client's first sound takes on this setup (connect, prebuffer, sink)."""
+    tone = array.array("h", (int(12000 * ((i // 24) % 2 * 2 - 1)) for i in range(RATE // 20)))
+    t = time.monotonic_ns()
+    p = subprocess.Popen(["pacat", "--playback", "--raw", "--format=s16le", f"--rate={RATE}",
+                          "--channels=1", "--latency-msec=50"], stdin=subprocess.PIPE)
+    p.stdin.write(tone.tobytes())
+    p.stdin.close()
+    p.wait()
+    time.sleep(0.3)
+    o = rec.onsets(rec.index_of(t))
+    return (rec.time_of(o[0]) - t) / 1e6 if o else None
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--ticks", type=int, default=8)
+    ap.add_argument("--out", required=True)
+    a = ap.parse_args()
+    drive.observe_promptly()
+    desk = xdesk.Desk()
+    rec = Recorder()
+    try:
+        if not rec.wait_flowing():
+            raise RuntimeError("parec recorded nothing")
+        time.sleep(1.0)
+        ref = [reference(rec) for _ in range(3)]
+        proc, win = drive.launch(desk)
+        try:
+            time.sleep(1.0)
+            t_ret = drive.start(desk, win, 2)
+            t_end = desk.wait_above(win, t_ret + int(12e9))
+            if t_end is None:
+                raise RuntimeError("the alarm never came")
+            time.sleep(0.5 * a.ticks + 0.5)
+            drive.acknowledge(desk, win)
+            time.sleep(0.3)
+        finally:
+            xdesk.stop(proc)
+    finally:
+        rec.stop()
+
+    onsets = rec.onsets(rec.index_of(t_end))
+    lat = []
+    for k, i in enumerate(onsets[:a.ticks]):
+        lat.append((rec.time_of(i) - (t_end + int((k + 1) * 500e6))) / 1e6)
+    gaps = [(b - c) * 1000 / RATE for c, b in zip(onsets, onsets[1:a.ticks])]
+    out = {
+        "reference_pacat_ms": [None if r is None else round(r, 2) for r in ref],
+        "tones_seen": len(onsets),
+        "latency_ms": [round(x, 2) for x in lat],
+        "first_ms": lat[0] if lat else None,
+        "median_ms": statistics.median(lat) if lat else None,
+        "max_ms": max(lat) if lat else None,
+        "tick_gaps_ms": [round(g, 1) for g in gaps],
+        "tone_length_ms": tone_length(rec, onsets[0]) if onsets else None,
+    }
+    print(f"tone: first {out['first_ms']} ms, median {out['median_ms']} ms, "
+          f"max {out['max_ms']} ms over {len(lat)} ticks; fresh pacat {out['reference_pacat_ms']}",
+          flush=True)
+    with open(a.out, "w") as f:
+        json.dump(out, f, indent=1)
+
+
+def tone_length(rec, start):
+    """From the onset to the last loud sample before 50 ms of silence."""
+    s = rec.samples
+    last = start
+    i = start
+    while i < len(s) and i - last < RATE // 20:
+        if abs(s[i]) > THRESHOLD:
+            last = i
+        i += 1
+    return round((last - start) * 1000 / RATE, 1)
+
+
+if __name__ == "__main__":
+    main()
