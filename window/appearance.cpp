@@ -115,9 +115,9 @@ void Appearance::setColour(WindowColour colour) {
         w->setPalette(red ? m_red : m_plainCaptions);
 }
 
-void Appearance::fitToText(QLabel &label, int minimumWidth) {
+void Appearance::fitToText(QLabel &label) {
     const QRect old = label.geometry();
-    const int width = std::max(minimumWidth, label.sizeHint().width());
+    const int width = std::max(FieldWidth, label.sizeHint().width());
     if (width == old.width()) return;
     const int left =
         label.alignment().testFlag(Qt::AlignRight) ? old.right() + 1 - width : old.left();

@@ -36,9 +36,10 @@ public:
     // Re-reads the platform palette, e.g. after a theme change.
     void refresh();
 
-    // Sizes a time field to its text. A right-aligned field keeps its right
-    // edge, so "100" hours grow to the left; the others keep their left edge.
-    static void fitToText(QLabel &label, int minimumWidth);
+    // Sizes a time field to its text, never narrower than the form made it.
+    // A right-aligned field keeps its right edge, so "100" hours grow to the
+    // left; the others keep their left edge.
+    static void fitToText(QLabel &label);
 
 private:
     QWidget &m_form;

@@ -13,8 +13,6 @@
 namespace corvana {
 namespace {
 
-constexpr int FieldWidth = 30;
-
 QString toQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -35,7 +33,7 @@ void FormWindowOps::setTimeField(TimeField field, std::string_view text) {
                     : field == TimeField::Minutes ? m_ui.LabMM
                                                   : m_ui.LabSS;
     label->setText(toQString(text));
-    Appearance::fitToText(*label, FieldWidth);
+    Appearance::fitToText(*label);
 }
 
 void FormWindowOps::setStartCaption(std::string_view caption) {
