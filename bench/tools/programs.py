@@ -7,7 +7,7 @@ BUILD = os.environ.get("BENCH_BUILD", "/work/main/build-bench")
 
 
 def corvana_binary():
-    for rel in ("window/corvana-timer", "corvana-timer", "bin/corvana-timer"):
+    for rel in ("qt/corvana-timer", "corvana-timer", "bin/corvana-timer"):
         path = os.path.join(BUILD, rel)
         if os.access(path, os.X_OK):
             return path

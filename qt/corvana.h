@@ -54,6 +54,8 @@ protected:
     void moveEvent(QMoveEvent *event) override;
 
 private:
+    void pressKey(const QKeyEvent &event);
+    bool releaseCounts(const QKeyEvent &event);
     void centre();
     void centreOnFrame();
 

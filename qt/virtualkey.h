@@ -17,4 +17,9 @@ inline constexpr std::uint16_t VkNumpad0 = 96;
 // their letter code or 0.
 std::uint16_t virtualKeyCode(const QKeyEvent &event);
 
+// The physical key of an event where the platform names it, so that a modifier
+// that changes between press and release (Shift+2 going down as '@') still
+// pairs them; Qt's key code for events without native information.
+std::uint64_t physicalKey(const QKeyEvent &event);
+
 }  // namespace corvana

@@ -95,4 +95,9 @@ std::uint16_t virtualKeyCode(const QKeyEvent &event) {
     return fromNative(event);
 }
 
+std::uint64_t physicalKey(const QKeyEvent &event) {
+    if (event.nativeScanCode() != 0) return event.nativeScanCode();
+    return (std::uint64_t{1} << 32) | static_cast<std::uint32_t>(event.key());
+}
+
 }  // namespace corvana

@@ -66,12 +66,12 @@ void TMainForm::CBTopClick() { corvana::CBTopClick(m_ops); }
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::KeyPress) {
-        m_keys.press(*static_cast<QKeyEvent *>(event));
+        pressKey(*static_cast<QKeyEvent *>(event));
     } else if (event->type() == QEvent::KeyRelease) {
         const auto &key = *static_cast<QKeyEvent *>(event);
         // The gate consumes the press, so when the box ignores the release
         // and Qt hands it on to the form, it is not counted twice.
-        if (m_keys.release(key)) {
+        if (releaseCounts(key)) {
             if (watched == m_ui.CBTop)
                 CBTopKeyUp(virtualKeyCode(key));
             else if (watched == m_ui.CBMute)
@@ -83,13 +83,21 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void TMainForm::keyPressEvent(QKeyEvent *event) {
-    m_keys.press(*event);
+    pressKey(*event);
     QWidget::keyPressEvent(event);
 }
 
 void TMainForm::keyReleaseEvent(QKeyEvent *event) {
-    if (m_keys.release(*event)) FormKeyUp(virtualKeyCode(*event));
+    if (releaseCounts(*event)) FormKeyUp(virtualKeyCode(*event));
     QWidget::keyReleaseEvent(event);
+}
+
+void TMainForm::pressKey(const QKeyEvent &event) {
+    m_keys.press(physicalKey(event), event.timestamp(), event.isAutoRepeat());
+}
+
+bool TMainForm::releaseCounts(const QKeyEvent &event) {
+    return m_keys.release(physicalKey(event), event.timestamp(), event.isAutoRepeat());
 }
 
 void TMainForm::changeEvent(QEvent *event) {

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+
+namespace corvana {
+
+// Lets a key release through only when the window also saw that key's first,
+// non-repeat press. A key whose press closed a message box, or went to
+// another window, must not act on the timer when it comes up, however long
+// it was held.
+//
+// Keys are named by whatever identifies the physical key on the platform (an
+// X keycode, a Windows scan code); times are the platform's event times in
+// milliseconds, 0 where it gives none.
+class KeyReleaseGate {
+public:
+    // A key went down; `repeat` when the platform reports it as auto-repeat.
+    void press(std::uint64_t key, std::uint64_t timeMs, bool repeat);
+
+    // True once for each release that ends a press seen here; an auto-repeat
+    // release is not a release.
+    bool release(std::uint64_t key, std::uint64_t timeMs, bool repeat);
+
+private:
+    struct KeyState {
+        bool down = false;
+        // Time of the last release, to tell auto-repeat that the platform
+        // failed to mark as such: X repeats a held key as a release and a
+        // press with the same time.
+        std::uint64_t releasedAt = 0;
+    };
+    std::unordered_map<std::uint64_t, KeyState> m_keys;
+};
+
+}  // namespace corvana
