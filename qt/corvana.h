@@ -11,6 +11,7 @@
 #include "closethroughmodal.h"
 #include "formwindowops.h"
 #include "keyreleasegate.h"
+#include "secondtimer.h"
 #include "ui_corvana.h"
 
 namespace corvana {
@@ -41,7 +42,7 @@ public:
     void CBMuteKeyUp(std::uint16_t key);
 
     const Ui::TMainForm &ui() const { return m_ui; }
-    QTimer &timerSec() { return TimerSec; }
+    SecondTimer &timerSec() { return TimerSec; }
     QTimer &timerBeep() { return TimerBeep; }
     WindowColour colour() const { return m_appearance.colour(); }
 
@@ -60,7 +61,7 @@ private:
     void centreOnFrame();
 
     Ui::TMainForm m_ui;
-    QTimer TimerSec;
+    SecondTimer TimerSec{this};
     QTimer TimerBeep;
     std::unique_ptr<AlarmTone> m_tone;
     Appearance m_appearance;

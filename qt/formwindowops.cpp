@@ -8,6 +8,7 @@
 
 #include "alarmtone.h"
 #include "appearance.h"
+#include "secondtimer.h"
 #include "ui_corvana.h"
 
 namespace corvana {
@@ -19,8 +20,8 @@ QString toQString(std::string_view text) {
 
 }  // namespace
 
-FormWindowOps::FormWindowOps(QWidget &form, Ui::TMainForm &ui, QTimer &timerSec, QTimer &timerBeep,
-                             Appearance &appearance, AlarmTone &tone)
+FormWindowOps::FormWindowOps(QWidget &form, Ui::TMainForm &ui, SecondTimer &timerSec,
+                             QTimer &timerBeep, Appearance &appearance, AlarmTone &tone)
     : m_form(form),
       m_ui(ui),
       m_timerSec(timerSec),
@@ -41,7 +42,11 @@ void FormWindowOps::setStartCaption(std::string_view caption) {
 }
 
 void FormWindowOps::setTimerEnabled(WindowTimer which, bool enabled) {
-    QTimer &timer = which == WindowTimer::Sec ? m_timerSec : m_timerBeep;
+    if (which == WindowTimer::Sec) {
+        m_timerSec.setEnabled(enabled);
+        return;
+    }
+    QTimer &timer = m_timerBeep;
     // QTimer::start() on a running timer restarts its interval; the logic
     // expects a running timer to keep its phase.
     if (!enabled)
