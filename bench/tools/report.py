@@ -190,20 +190,30 @@ def exact_section(e, targets):
            f"loop on each of the {os.cpu_count()} cores, at normal priority like the "
            "program, the X server and the window manager"
            + (" (the observer runs SCHED_FIFO so that its own lateness does not count)."
-              if e.get("observer_realtime") else "."), ""]
+              if e.get("observer_realtime") else ".")
+           + " Frozen: the program stopped with SIGSTOP part of the way and continued "
+           "with SIGCONT, as a frozen session or a sleeping machine would be; the "
+           "seconds it missed still count.", ""]
     rows = []
-    worst = 0.0
+    worst = {False: 0.0, True: 0.0}
     for run in e["runs"]:
         errs = ", ".join("none" if x is None else f"{x:+.1f}" for x in run["errors_ms"])
-        rows.append([f"{run['seconds']} s", "loaded" if run["loaded"] else "idle",
-                     f1(run["median_ms"]), errs])
+        frozen = run.get("frozen")
+        machine = "loaded" if run["loaded"] else "idle"
+        if frozen:
+            machine += f", stopped {frozen['for_s']:g} s from {frozen['at_s']:g} s"
+        rows.append([f"{run['seconds']} s", machine, f1(run["median_ms"]), errs])
+        key = bool(frozen)
         if any(x is None for x in run["errors_ms"]):
-            worst = float("inf")
+            worst[key] = float("inf")
         elif run["worst_ms"] is not None:
-            worst = max(worst, abs(run["worst_ms"]))
+            worst[key] = max(worst[key], abs(run["worst_ms"]))
     out += table(["duration", "machine", "median error ms", "each run ms"], rows)
     targets.append(("alarm error within 20 ms, every duration, idle or loaded",
-                    f"worst {worst:+.1f} ms", worst <= 20))
+                    f"worst {worst[False]:+.1f} ms", worst[False] <= 20))
+    if any(run.get("frozen") for run in e["runs"]):
+        targets.append(("alarm within 300 ms of the set duration after a frozen stretch",
+                        f"worst {worst[True]:+.1f} ms", worst[True] <= 300))
     return out + [""]
 
 
