@@ -5,9 +5,11 @@
 #include "appicon.h"
 #include "corvana.h"
 #include "platformchoice.h"
+#include "quietrepaint.h"
 
 int main(int argc, char *argv[]) {
     corvana::preferPlatformWithStayOnTop();
+    corvana::avoidSharedMemoryImages();
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("org.corvana.Timer"));
     QGuiApplication::setWindowIcon(corvana::appIcon());
