@@ -156,6 +156,8 @@ def idle_section(r, targets):
         for state, label in STATES.items():
             if state not in v:
                 continue
+            if state == "alarm" and "end" in v:
+                label = "after its countdown's end"
             c = v[state]
             busy = ", ".join(f"{k} {a + b}" for k, (a, b) in
                              sorted(c["per_thread"].items(), key=lambda kv: -sum(kv[1]))[:4])
@@ -169,7 +171,13 @@ def idle_section(r, targets):
     out += table(["program", "state", "CPU ms", "CPU %", "wake-ups/s", "vol+invol",
                   "woke at s", "threads", "switches by thread (#n: nth thread; * = born in "
                   "the window)"], rows)
+    out += side_by_side(r)
     me = r[ME]
+    if "counting" in me:
+        c = me["counting"]
+        targets.append(("counting down ≤ 2 wake-ups/s",
+                        f"{c['wakeups_per_s']:.2f}/s ({c['voluntary'] / c['seconds']:.2f}/s "
+                        "voluntary)", c["wakeups_per_s"] <= 2))
     n = {k: me[k]["voluntary"] + me[k]["involuntary"] for k in STATES if k in me and
          k.startswith("rest")}
     later = [k for k in n if k.endswith("_later")]
@@ -180,6 +188,44 @@ def idle_section(r, targets):
     if not periodic and any(n[k] for k in first):
         note = " (one-off wake-ups only, none periodic)"
     targets.append(("no wake-ups at rest", measured, not any(n.values()), note))
+    return out + [""]
+
+
+def side_by_side(r):
+    """Wake-ups while each timer counts down and when it ends, in one table."""
+    have = [(n, v) for n, v in r.items() if "counting" in v]
+    if not have:
+        return []
+    out = ["", "Counting down and at the end, each program with its own countdown "
+           "(wake-ups/s, voluntary in brackets; the rest are preemptions by other load):", ""]
+    rows = []
+
+    def cell(c):
+        return f"{c['wakeups_per_s']:.2f} ({c['voluntary'] / c['seconds']:.2f})"
+
+    for name, v in have:
+        end = v.get("end", "rings and flashes until acknowledged")
+        rows.append([LABEL[name], cell(v["counting"]),
+                     cell(v["alarm"]) if "alarm" in v else "–", end])
+    return out + table(["program", "counting down", "alarm / after the end",
+                        "what its end does"], rows)
+
+
+def paint_section(p, targets):
+    out = ["## Paint cost", "",
+           "One repaint a second, while counting down: corvana-timer (which turns Qt's "
+           "shared-memory images off), and the Qt floor program ticking once a second in a "
+           "window of the same size, with Qt's default shared-memory images and without "
+           "(QT_XCB_NO_MITSHM=1). Per repaint: CPU time of the program (all threads) and of "
+           "the X server, each over the window divided by its seconds.", ""]
+    label = {"corvana-timer": "corvana-timer",
+             "qt-floor shared memory": "Qt floor, shared-memory images",
+             "qt-floor socket": "Qt floor, pixels over the socket"}
+    rows = [[label.get(k, k), f"{v['wakeups_per_s']:.2f}", f"{v['voluntary_per_s']:.2f}",
+             f"{v['program_ms_per_repaint']:.3f}", f"{v['server_ms_per_repaint']:.3f}"]
+            for k, v in p.items()]
+    out += table(["program", "wake-ups/s", "voluntary/s", "program ms per repaint",
+                  "X server ms per repaint"], rows)
     return out + [""]
 
 
@@ -294,7 +340,8 @@ def main():
     targets = []
     body = []
     for name, section in (("startup", startup_section), ("rest", memory_section),
-                          ("rest", idle_section), ("exact", exact_section),
+                          ("rest", idle_section), ("paint", paint_section),
+                          ("exact", exact_section),
                           ("respond", respond_section), ("tone", tone_section)):
         data = load(a.run, name)
         if data is None:
