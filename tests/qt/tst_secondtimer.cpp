@@ -52,9 +52,10 @@ private Q_SLOTS:
     void catchesUpEveryMissedTimeoutOnTheGrid() {
         QFETCH(Wake, wake);
         Counted c(wake, 100ms);
+        c.timer.setEnabled(true);
+        // Started after the timer, so the grid it gives is never early.
         QElapsedTimer clock;
         clock.start();
-        c.timer.setEnabled(true);
         QThread::msleep(350);
         QTRY_VERIFY(c.timeouts >= 3);
         // The next deadline is the run's next whole interval, not an interval
