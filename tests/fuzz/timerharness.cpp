@@ -246,8 +246,11 @@ void Harness::run(const std::uint8_t *data, std::size_t size) {
                 e.arg = next() + 1;
                 break;
             case Op::SecLong:
-            case Op::BeepLong:
                 e.arg = (next() + 1) * 256;
+                break;
+            case Op::BeepLong:
+                // Steps small enough to end an alarm on either side of the wrap.
+                e.arg = (next() + 1) * 32;
                 break;
             default:
                 break;
