@@ -57,15 +57,7 @@ struct Snapshot {
     WindowColour colour;
     int beeps;
 
-    bool operator==(const Snapshot &o) const {
-        const auto &a = state;
-        const auto &b = o.state;
-        return a.Digits == b.Digits && a.SecsLeft == b.SecsLeft && a.SecsSet == b.SecsSet &&
-               a.Running == b.Running && a.Alarming == b.Alarming && a.BlinkCount == b.BlinkCount &&
-               a.OnTop == b.OnTop && fields == o.fields && caption == o.caption &&
-               secEnabled == o.secEnabled && beepEnabled == o.beepEnabled && top == o.top &&
-               stayOnTop == o.stayOnTop && colour == o.colour && beeps == o.beeps;
-    }
+    bool operator==(const Snapshot &) const = default;
 };
 
 class Harness {

@@ -128,8 +128,7 @@ private Q_SLOTS:
         // Pressed again it changes nothing more.
         const TTimerState once = TimerState;
         BtnClearClick(w);
-        QCOMPARE(TimerState.Alarming, once.Alarming);
-        QCOMPARE(TimerState.Digits, once.Digits);
+        QCOMPARE(TimerState, once);
         QCOMPARE(qs(w.display()), QString("00:00:00"));
     }
 
