@@ -25,19 +25,23 @@ SETTLE_S = 3.0
 
 
 def x_server_pid():
-    """The Xvfb serving this DISPLAY (its command line names the display)."""
-    want = os.environ["DISPLAY"].encode()
+    """The Xvfb of the bench's desktop: the one whose environment carries the
+    desktop's mark (it finds its display number itself, so its command line
+    does not name it)."""
+    mark = ("CORVANA_DESKTOP_RUN=" + os.environ["CORVANA_DESKTOP_RUN"]).encode()
     for d in os.listdir("/proc"):
         if not d.isdigit():
             continue
         try:
             with open(f"/proc/{d}/cmdline", "rb") as f:
                 argv = f.read().split(b"\0")
+            with open(f"/proc/{d}/environ", "rb") as f:
+                env = f.read().split(b"\0")
         except OSError:
             continue
-        if argv and os.path.basename(argv[0]) == b"Xvfb" and want in argv:
+        if argv and os.path.basename(argv[0]) == b"Xvfb" and mark in env:
             return int(d)
-    raise RuntimeError("no Xvfb for DISPLAY " + os.environ["DISPLAY"])
+    raise RuntimeError("no Xvfb of the desktop " + os.environ["CORVANA_DESKTOP_RUN"])
 
 
 def measure(pid, xpid, seconds):
