@@ -80,7 +80,7 @@ peers=(corvana-timer qt-floor ktimer gnome-clocks)
 step startup startup.py --runs "$runs" --warmup 2 "${peers[@]}"
 step rest rest.py --window "$window" "${peers[@]}"
 step paint paint.py --window "$window"
-step exact exact.py --durations "$durations"
+step exact exact.py --durations "$durations" --frozen 12:2:5
 step respond respond.py --seconds 10
 step tone tone.py --ticks 8
 
