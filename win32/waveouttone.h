@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <mmsystem.h>
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace corvana::win32 {
+
+// The alarm tone through waveOut, from the shared sample generator. The
+// device stays open from the first tone of an alarm to its end: closing it
+// right after a tone cuts the tone short on some drivers. play() queues the
+// samples and returns; the driver plays them on its own. Without a device
+// (none there, or one that failed) the tone is the system's bell, and the
+// next tone tries the device again.
+class WaveOutTone {
+public:
+    WaveOutTone() = default;
+    WaveOutTone(const WaveOutTone &) = delete;
+    WaveOutTone &operator=(const WaveOutTone &) = delete;
+    ~WaveOutTone();
+
+    void play(unsigned frequencyHz, unsigned durationMs);
+
+    // The alarm is over: stops what still plays and lets the device go.
+    void release();
+
+private:
+    struct Buffer {
+        std::vector<std::int16_t> samples;
+        WAVEHDR header{};
+        bool prepared = false;
+    };
+
+    bool open();
+    void close();
+    Buffer *freeBuffer();
+    void fill(unsigned frequencyHz, unsigned durationMs);
+
+    HWAVEOUT m_device = nullptr;
+    // Two, so a tone can be queued while the driver still holds the last one.
+    std::array<Buffer, 2> m_buffers;
+    unsigned m_frequencyHz = 0;
+    unsigned m_durationMs = 0;
+};
+
+}  // namespace corvana::win32
