@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include <commctrl.h>
 #include <windows.h>
+// windows.h first: the others build on its types.
+#include <commctrl.h>
 
 #include "corvana.h"
 

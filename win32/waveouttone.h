@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <mmsystem.h>
 #include <windows.h>
+// windows.h first: the others build on its types.
+#include <mmsystem.h>
 
 #include <array>
 #include <cstdint>
