@@ -101,6 +101,7 @@ LRESULT CALLBACK TMainForm::windowProc(HWND window, UINT msg, WPARAM wParam, LPA
 LRESULT TMainForm::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_CREATE:
+            m_tone.setWindow(m_window);
             loadDescription();
             FormCreate();
             return 0;
@@ -133,6 +134,9 @@ LRESULT TMainForm::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_TIMER:
             if (wParam == m_timerSec->id()) m_timerSec->wake();
             if (wParam == m_timerBeep->id()) m_timerBeep->wake();
+            return 0;
+        case MM_WOM_DONE:
+            m_tone.done();
             return 0;
         case WM_POWERBROADCAST:
             if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND) onResume();
@@ -171,7 +175,7 @@ LRESULT TMainForm::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_DESTROY:
             m_timerSec->setEnabled(false);
             m_timerBeep->setEnabled(false);
-            m_tone.release();
+            m_tone.close();
             PostQuitMessage(0);
             return 0;
     }
@@ -245,7 +249,9 @@ void TMainForm::layout(int id) {
 }
 
 void TMainForm::repaintAll() {
-    RedrawWindow(m_window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    // All at once, so the screen never shows the window half in one colour.
+    RedrawWindow(m_window, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 void TMainForm::keyDown(WPARAM vk, LPARAM flags) {

@@ -12,6 +12,7 @@ void WaveOutTone::play(unsigned frequencyHz, unsigned durationMs) {
         close();
         fill(frequencyHz, durationMs);
     }
+    m_releasing = false;
     if (!m_device && !open()) {
         MessageBeep(MB_OK);
         return;
@@ -26,7 +27,23 @@ void WaveOutTone::play(unsigned frequencyHz, unsigned durationMs) {
     }
 }
 
-void WaveOutTone::release() { close(); }
+void WaveOutTone::release() {
+    if (playing())
+        m_releasing = true;
+    else
+        close();
+}
+
+void WaveOutTone::done() {
+    if (m_releasing && !playing()) close();
+}
+
+bool WaveOutTone::playing() const {
+    if (!m_device) return false;
+    for (const Buffer &b : m_buffers)
+        if (b.prepared && !(b.header.dwFlags & WHDR_DONE)) return true;
+    return false;
+}
 
 void WaveOutTone::fill(unsigned frequencyHz, unsigned durationMs) {
     m_frequencyHz = frequencyHz;
@@ -42,8 +59,9 @@ bool WaveOutTone::open() {
     format.wBitsPerSample = 16;
     format.nBlockAlign = format.nChannels * format.wBitsPerSample / 8;
     format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
-    // No callback: a buffer's WHDR_DONE flag says all there is to know.
-    if (waveOutOpen(&m_device, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) {
+    const DWORD callback = m_window ? CALLBACK_WINDOW : CALLBACK_NULL;
+    if (waveOutOpen(&m_device, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(m_window), 0,
+                    callback) != MMSYSERR_NOERROR) {
         m_device = nullptr;
         return false;
     }
@@ -69,6 +87,7 @@ WaveOutTone::Buffer *WaveOutTone::freeBuffer() {
 }
 
 void WaveOutTone::close() {
+    m_releasing = false;
     if (!m_device) return;
     // Hands every queued buffer back, so none is unprepared while in use.
     waveOutReset(m_device);

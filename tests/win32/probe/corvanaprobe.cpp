@@ -95,6 +95,11 @@ std::string describeChild(HWND child) {
                       ",\"visible\":" + boolean(IsWindowVisible(child)) +
                       ",\"tabstop\":" + boolean(style & WS_TABSTOP) +
                       ",\"style\":" + std::to_string(static_cast<unsigned long>(style));
+    if (_wcsicmp(cls.c_str(), L"Static") == 0 && (style & SS_TYPEMASK) == SS_ICON) {
+        // A message box keeps its icon's place even when it shows none.
+        const LRESULT icon = SendMessageW(child, STM_GETICON, 0, 0);
+        out += std::string(",\"icon\":") + boolean(icon != 0);
+    }
     if (_wcsicmp(cls.c_str(), L"Button") == 0) {
         const LRESULT check = SendMessageW(child, BM_GETCHECK, 0, 0);
         out += std::string(",\"checked\":") + boolean(check == BST_CHECKED);

@@ -1,0 +1,96 @@
+# SPDX-License-Identifier: MIT
+"""Typing a time, starting and stopping it, and the warning for a zero time,
+through X key and mouse events as Wine turns them into Windows messages."""
+
+import unittest
+
+import winescenario
+from desktop import WARNING_TEXT, WARNING_TITLE
+
+
+class Entry(winescenario.WineCase):
+    sound = False
+
+    def test_digits_shift_in_from_the_right(self):
+        rows = [
+            # tag, keys, shown
+            ("one-three-zero", ["1", "3", "0"], "00:01:30"),
+            ("seven digits", ["1", "2", "3", "4", "5", "6", "7"], "23:45:67"),
+            # xdotool lets Shift go before the digit comes up.
+            ("with shift", ["shift+1", "shift+3", "shift+0"], "00:01:30"),
+            # The last key shows that those before it have been handled.
+            ("keypad ignored", ["KP_1", "KP_2", "KP_3", "9"], "00:00:09"),
+            ("keypad between", ["1", "KP_5", "2"], "00:00:12"),
+            ("from Mute", ["Tab", "4", "2"], "00:00:42"),
+        ]
+        app = self.launch()
+        for tag, keys, shown in rows:
+            with self.subTest(tag):
+                app.type(*keys)
+                v = app.wait_for(lambda v: v.time == shown, "%s after %s" % (shown, keys),
+                                 timeout=3)
+                self.assertShows(v, time=shown, caption="RUN", what="after %s" % keys)
+                # CLR at rest clears for the next row, and twice is as once.
+                app.click("CLR")
+                app.click("CLR")
+                app.wait_for(lambda v: v.time == "00:00:00", "CLR to clear %s" % shown)
+                if "Tab" in keys:
+                    app.keys("Tab")
+
+    def test_keypad_enter_runs_and_stp_reloads(self):
+        app = self.launch()
+        app.type("9", "9")
+        app.wait_for(lambda v: v.time == "00:00:99", "00:00:99 typed")
+        app.keys("KP_Enter")
+        app.wait_for(lambda v: v.caption == "STP", "keypad Enter to start")
+        # Fields are taken at face value: 99 s, normalised by the first tick.
+        app.wait_for(lambda v: v.time == "00:01:38", "the first tick", timeout=3)
+        app.keys("5", "Return")
+        v = app.wait_for(lambda v: v.time == "00:01:37", "the second tick", timeout=3)
+        self.assertShows(v, caption="STP", top=False, what="keys typed while counting")
+
+        app.click("RUN")
+        v = app.wait_for(lambda v: v.caption == "RUN", "STP to stop")
+        self.assertShows(v, time="00:01:39", what="stopped: the full duration again")
+        app.keys("4")
+        app.wait_for(lambda v: v.time == "00:00:04", "a digit after a stop begins anew")
+        app.click("RUN")
+        app.wait_for(lambda v: v.time == "00:00:03", "RUN to start the new entry", timeout=3)
+
+    def test_zero_warning_closed_with_enter_stays_closed(self):
+        rows = [
+            ("Return", lambda app: app.type("Return")),
+            ("keypad Enter", lambda app: app.type("KP_Enter")),
+            ("RUN clicked", lambda app: app.click("RUN")),
+        ]
+        app = self.launch()
+        for tag, open_it in rows:
+            with self.subTest(tag):
+                open_it(app)
+                v = app.wait_for(lambda v: v.warning is not None, "the warning box")
+                box = v.warning
+                self.assertEqual(WARNING_TITLE, box["title"])
+                texts = [c["text"] for c in box["children"]]
+                self.assertIn(WARNING_TEXT, texts, "warning texts: %s" % texts)
+                buttons = [c["text"] for c in box["children"] if c["class"].lower() == "button"]
+                self.assertEqual(["OK"], buttons, "expected one OK button, saw %s" % texts)
+                self.assertEqual(sorted([WARNING_TEXT, "OK"]), sorted(t for t in texts if t),
+                                 "expected the text and OK only")
+                icons = [c for c in box["children"] if c.get("icon")]
+                self.assertEqual([], icons, "expected no icon in the box")
+                self.assertTrue(box["owned_by_main"], "expected the box owned by the window")
+                self.assertFalse(v.enabled, "expected the window disabled while the box is open")
+
+                # Enter closes the box on its press; its release must not open it again.
+                app.keys("Return")
+                app.wait_for(lambda v: v.warning is None, "Enter to close the box")
+                self.assertNoWarning(app, 1.2, "after Enter closed the box")
+                v = app.view()
+                self.assertTrue(v.enabled, "expected the window enabled again")
+                self.assertShows(v, time="00:00:00", caption="RUN", top=False, mute=False,
+                                 what="after the warning")
+                self.assertEqual("TOP", v.focus, "expected the focus back on TOP")
+
+
+if __name__ == "__main__":
+    unittest.main()
