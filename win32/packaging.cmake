@@ -18,11 +18,10 @@ set(CPACK_PACKAGE_EXECUTABLES corvana-timer "${CORVANA_APP_NAME}")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR ZIP NSIS)
 
-# The zip unpacks into one folder named after the package.
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-
 set(CPACK_NSIS_PACKAGE_NAME "${CORVANA_APP_NAME}")
 set(CPACK_NSIS_DISPLAY_NAME "${CORVANA_APP_NAME}")
+# The program sits at the top of the installation, not in bin/.
+set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
 set(CPACK_NSIS_INSTALLED_ICON_NAME corvana-timer.exe)
 set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/res/corvana-timer.ico)
 set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/res/corvana-timer.ico)
