@@ -134,9 +134,7 @@ LRESULT TMainForm::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_TIMER:
             if (wParam == m_timerSec->id()) m_timerSec->wake();
             if (wParam == m_timerBeep->id()) m_timerBeep->wake();
-            return 0;
-        case MM_WOM_DONE:
-            m_tone.done();
+            if (wParam == WaveOutTone::ReleaseTimer) m_tone.releaseDue();
             return 0;
         case WM_POWERBROADCAST:
             if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND) onResume();

@@ -12,14 +12,15 @@ void WaveOutTone::play(unsigned frequencyHz, unsigned durationMs) {
         close();
         fill(frequencyHz, durationMs);
     }
-    m_releasing = false;
+    if (m_window) KillTimer(m_window, ReleaseTimer);
     if (!m_device && !open()) {
         MessageBeep(MB_OK);
         return;
     }
     Buffer *buffer = freeBuffer();
-    // Both earlier tones still queued a whole alarm tick later: the device
-    // has stopped playing. Start again with a fresh one at the next tone.
+    // No free buffer means both earlier tones are still queued a whole alarm
+    // tick later: the device has stopped playing. That, or a failed write,
+    // lets the device go; the next tone opens a fresh one.
     if (!buffer ||
         waveOutWrite(m_device, &buffer->header, sizeof buffer->header) != MMSYSERR_NOERROR) {
         close();
@@ -28,21 +29,17 @@ void WaveOutTone::play(unsigned frequencyHz, unsigned durationMs) {
 }
 
 void WaveOutTone::release() {
-    if (playing())
-        m_releasing = true;
+    // A tone is queued ahead of what the speaker plays by the driver's and
+    // the sound server's latency; a second covers the last tone and that.
+    if (m_device && m_window)
+        SetTimer(m_window, ReleaseTimer, 1000, nullptr);
     else
         close();
 }
 
-void WaveOutTone::done() {
-    if (m_releasing && !playing()) close();
-}
-
-bool WaveOutTone::playing() const {
-    if (!m_device) return false;
-    for (const Buffer &b : m_buffers)
-        if (b.prepared && !(b.header.dwFlags & WHDR_DONE)) return true;
-    return false;
+void WaveOutTone::releaseDue() {
+    KillTimer(m_window, ReleaseTimer);
+    close();
 }
 
 void WaveOutTone::fill(unsigned frequencyHz, unsigned durationMs) {
@@ -59,9 +56,8 @@ bool WaveOutTone::open() {
     format.wBitsPerSample = 16;
     format.nBlockAlign = format.nChannels * format.wBitsPerSample / 8;
     format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
-    const DWORD callback = m_window ? CALLBACK_WINDOW : CALLBACK_NULL;
-    if (waveOutOpen(&m_device, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(m_window), 0,
-                    callback) != MMSYSERR_NOERROR) {
+    // No callback: a buffer's WHDR_DONE flag says all there is to know.
+    if (waveOutOpen(&m_device, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) {
         m_device = nullptr;
         return false;
     }
@@ -87,7 +83,6 @@ WaveOutTone::Buffer *WaveOutTone::freeBuffer() {
 }
 
 void WaveOutTone::close() {
-    m_releasing = false;
     if (!m_device) return;
     // Hands every queued buffer back, so none is unprepared while in use.
     waveOutReset(m_device);

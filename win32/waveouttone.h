@@ -12,32 +12,33 @@
 namespace corvana::win32 {
 
 // The alarm tone through waveOut, from the shared sample generator. The
-// device stays open from the first tone of an alarm until the last one has
-// played: closing it right after a tone cuts the tone short on some drivers.
-// play() queues the samples and returns; the driver plays them on its own
-// and tells `window` with MM_WOM_DONE, which the window passes to done().
-// Without a device (none there, or one that failed) the tone is the
-// system's bell, and the next tone tries the device again.
+// device stays open from the first tone of an alarm until a while after its
+// end: closing it while a tone is still on its way to the speaker cuts the
+// tone short. play() queues the samples and returns; the driver plays them
+// on its own. Without a device (none there, or one that failed) the tone is
+// the system's bell, and the next tone tries the device again.
 class WaveOutTone {
 public:
+    // The window's timer that lets the device go after an alarm.
+    static constexpr UINT_PTR ReleaseTimer = 0x70E;
+
     WaveOutTone() = default;
     WaveOutTone(const WaveOutTone &) = delete;
     WaveOutTone &operator=(const WaveOutTone &) = delete;
     ~WaveOutTone();
 
+    // The window whose ReleaseTimer closes the device; set before the first tone.
+    void setWindow(HWND window) { m_window = window; }
+
     void play(unsigned frequencyHz, unsigned durationMs);
 
-    // The alarm is over: the device goes once the tone that still plays has ended.
+    // The alarm is over: the device goes once the last tone has surely been
+    // heard, when the window's ReleaseTimer calls releaseDue().
     void release();
-
-    // MM_WOM_DONE: the driver is done with a tone.
-    void done();
+    void releaseDue();
 
     // Stops at once and lets the device go.
     void close();
-
-    // Where MM_WOM_DONE goes; set before the first tone.
-    void setWindow(HWND window) { m_window = window; }
 
 private:
     struct Buffer {
@@ -47,13 +48,11 @@ private:
     };
 
     bool open();
-    bool playing() const;
     Buffer *freeBuffer();
     void fill(unsigned frequencyHz, unsigned durationMs);
 
     HWND m_window = nullptr;
     HWAVEOUT m_device = nullptr;
-    bool m_releasing = false;
     // Two, so a tone can be queued while the driver still holds the last one.
     std::array<Buffer, 2> m_buffers;
     unsigned m_frequencyHz = 0;

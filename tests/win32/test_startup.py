@@ -72,6 +72,30 @@ class StartUp(winescenario.WineCase):
         self.assertEqual({"button"}, {kinds[n] for n in ("BtnStart", "BtnClear", "CBTop",
                                                          "CBMute")})
 
+    def test_scaled_to_the_dpi(self):
+        for dpi in (120, 144):
+            with self.subTest("%d dpi" % dpi):
+                self.desk.set_dpi(dpi)
+                app = self.launch()
+                v = app.view()
+
+                def scaled(n):
+                    return (n * dpi + 48) // 96
+
+                self.assertEqual((scaled(CLIENT_W), scaled(CLIENT_H)), app.geometry()[2:],
+                                 "client area at %d dpi" % dpi)
+                cx, cy, _, _ = v.data["client"]
+                for name, place in (("LabSS", CONTROLS["SS"]), ("CBMute", CONTROLS["Mute"])):
+                    c = v.control(name)
+                    self.assertEqual([scaled(n) for n in place],
+                                     [c["rect"][0] - cx, c["rect"][1] - cy, *c["rect"][2:]],
+                                     "%s at %d dpi" % (name, dpi))
+                ax, ay, aw, ah = self.desk.workarea()
+                fx, fy, fw, fh = app.frame()
+                self.assertTrue(abs(fx - (ax + (aw - fw) / 2)) <= 4, "centred at %d dpi" % dpi)
+                app.close()
+                self.assertEqual(0, app.wait_exit(10))
+
     def test_tab_space_and_clicks_and_the_focus(self):
         app = self.launch()
         place = (app.geometry(), app.frame())

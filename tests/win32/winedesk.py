@@ -274,8 +274,7 @@ class WineDesktop(desktop.Desktop):
         }
         self.probe = Probe(self)
         t0 = time.monotonic()
-        subprocess.run(["cp", "-a", "--reflink=auto", ensure_template(), self.env["WINEPREFIX"]],
-                       check=True)
+        self._copy_prefix(ensure_template(), self.env["WINEPREFIX"])
         self.prefix_seconds = time.monotonic() - t0
         self._start_x()
         self._start_wm()
@@ -285,13 +284,42 @@ class WineDesktop(desktop.Desktop):
         if self.sound:
             self.start_sound()
         # The prefix's own server, kept until the desktop closes, so the
-        # program and the probe start warm. It returns once it listens.
-        subprocess.run(["wineserver", "--persistent"], env=self.env, check=True, timeout=30)
+        # program and the probe start warm; it returns once it listens. Wine's
+        # services start with the first program and keep its standard handles,
+        # so that program is a throwaway one whose handles nobody waits on (a
+        # test runner waits for every holder of its output pipe).
+        with open(os.path.join(self.root, "logs", "wine-start.log"), "wb") as log:
+            quiet = dict(stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+            subprocess.run(["wineserver", "--persistent"], env=self.env, check=True,
+                           timeout=30, **quiet)
+            subprocess.run(["wine", "cmd", "/c", "exit"], env=self.env, check=True, timeout=60,
+                           **quiet)
+
+    @staticmethod
+    def _copy_prefix(template, prefix):
+        # Hard links: some 700 MB of Windows DLLs that nothing writes, copied
+        # and removed in no time. The registry is the prefix's own state and
+        # gets real copies (the server replaces the files when it saves them,
+        # but it is not worth depending on).
+        subprocess.run(["cp", "-al", template, prefix], check=True)
+        for name in os.listdir(prefix):
+            if name.endswith(".reg"):
+                path = os.path.join(prefix, name)
+                os.unlink(path)
+                shutil.copy2(os.path.join(template, name), path)
 
     def close(self):
         if self.env and self.root:
             subprocess.run(["wineserver", "-k"], env=self.env, capture_output=True, timeout=20)
         super().close()
+
+    def set_dpi(self, dpi):
+        """The screen's DPI for programs started from now on."""
+        # Wine's services inherit the standard handles of the first program;
+        # pipes here would never reach their end.
+        subprocess.run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels",
+                        "/t", "REG_DWORD", "/d", str(dpi), "/f"], env=self.env, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
 
     def launch(self, extra_env=None, args=(), ready=True):
         """Starts corvana-timer.exe under Wine; waits for its window unless told not to."""
