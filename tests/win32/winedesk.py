@@ -249,8 +249,14 @@ class WineApp(desktop.App):
         return self
 
 
-class WineDesktop(desktop.Desktop):
+class WineDesktop(desktop.PrivateDesktop):
     """A private X desktop with sound, and a private Wine prefix on it."""
+
+    def __init__(self, sound=True, width=1280, height=800):
+        super().__init__(sound=sound, width=width, height=height)
+        self.probe = Probe(self)
+        self.prefix_seconds = None
+        self._apps = 0
 
     def _start(self):
         home = self._dir("home")
@@ -272,7 +278,6 @@ class WineDesktop(desktop.Desktop):
             "WINEPREFIX": os.path.join(self.root, "prefix"),
             **WINE_ENV,
         }
-        self.probe = Probe(self)
         t0 = time.monotonic()
         self._copy_prefix(ensure_template(), self.env["WINEPREFIX"])
         self.prefix_seconds = time.monotonic() - t0
@@ -311,7 +316,14 @@ class WineDesktop(desktop.Desktop):
     def close(self):
         if self.env and self.root:
             subprocess.run(["wineserver", "-k"], env=self.env, capture_output=True, timeout=20)
+        self.probe.proc = None  # stopped with the rest
         super().close()
+
+    def record(self):
+        return desktop.Recording(self)
+
+    def shot(self, x, y, w, h):
+        return desktop.grab(self.env, x, y, w, h)
 
     def set_dpi(self, dpi):
         """The screen's DPI for programs started from now on."""
