@@ -4,6 +4,7 @@
 #include <commctrl.h>
 #include <uxtheme.h>
 
+#include <algorithm>
 #include <iterator>
 #include <string_view>
 
@@ -226,7 +227,8 @@ void TMainForm::layout(int id) {
     int width = scaled(c->width, m_dpi);
     if (c->windowClass == std::wstring_view(L"STATIC")) {
         // Labels grow with their text, never below the form's width; a
-        // right-aligned one keeps its right edge, so "100" hours grow left.
+        // right-aligned one keeps its right edge, so "100" hours grow left,
+        // as far as the window's edge.
         wchar_t text[16];
         const int length = GetWindowTextW(h, text, static_cast<int>(std::size(text)));
         HDC dc = GetDC(h);
@@ -235,9 +237,10 @@ void TMainForm::layout(int id) {
         GetTextExtentPoint32W(dc, text, length, &size);
         SelectObject(dc, old);
         ReleaseDC(h, dc);
-        if (size.cx > width) {
-            if (c->style & SS_RIGHT) left -= size.cx - width;
-            width = size.cx;
+        const int needed = static_cast<int>(size.cx);
+        if (needed > width) {
+            if (c->style & SS_RIGHT) left = std::max(0, left + width - needed);
+            width = needed;
         }
     }
     // A label that moves or shrinks leaves the window to repaint what it

@@ -57,6 +57,21 @@ class Entry(winescenario.WineCase):
         app.click("RUN")
         app.wait_for(lambda v: v.time == "00:00:03", "RUN to start the new entry", timeout=3)
 
+    def test_hundred_hours_grow_to_the_left(self):
+        app = self.launch()
+        app.type(*"999999", "Return")
+        before = app.view().control("LabHH")["rect"]
+        v = app.wait_for(lambda v: v.time == "100:40:38", "the first tick of 99:99:99",
+                         timeout=3)
+        cx, _, _, _ = v.data["client"]
+        x, y, w, h = v.control("LabHH")["rect"]
+        self.assertGreater(w, before[2], "expected the hours to grow for three digits")
+        # Leftwards from their right edge, as far as the window's edge.
+        self.assertEqual(max(cx, before[0] + before[2] - w), x, "expected the hours to grow "
+                         "to the left and stay inside, saw %s, then %s" % (before, [x, y, w, h]))
+        app.click("RUN")
+        app.wait_for(lambda v: v.time == "100:40:39", "STP: the full duration again")
+
     def test_zero_warning_closed_with_enter_stays_closed(self):
         rows = [
             ("Return", lambda app: app.type("Return")),
