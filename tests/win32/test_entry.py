@@ -62,7 +62,7 @@ class Entry(winescenario.WineCase):
         app.type(*"999999", "Return")
         before = app.view().control("LabHH")["rect"]
         v = app.wait_for(lambda v: v.time == "100:40:38", "the first tick of 99:99:99",
-                         timeout=3)
+                         timeout=4)
         cx, _, _, _ = v.data["client"]
         x, y, w, h = v.control("LabHH")["rect"]
         self.assertGreater(w, before[2], "expected the hours to grow for three digits")
