@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "alarm.h"
 #include "corvana.h"
 #include "widetext.h"
 
@@ -40,9 +41,14 @@ void FormWindowOps::setTimerEnabled(WindowTimer timer, bool enabled) {
         m_form.m_timerSec->setEnabled(enabled);
         return;
     }
+    const bool was = m_form.m_timerBeep->enabled();
     m_form.m_timerBeep->setEnabled(enabled);
-    // The device stays open only while the alarm may sound.
-    if (!enabled) m_form.m_tone.release();
+    // The device is open only around an alarm: from half a second before its
+    // first tone, so that tone is not late, to a while after its last.
+    if (enabled && !was)
+        m_form.m_tone.prepare(ToneFrequencyHz, ToneDurationMs);
+    else if (!enabled)
+        m_form.m_tone.release();
 }
 
 void FormWindowOps::setWindowColour(WindowColour colour) {

@@ -7,7 +7,22 @@ namespace corvana::win32 {
 
 WaveOutTone::~WaveOutTone() { close(); }
 
+void WaveOutTone::prepare(unsigned frequencyHz, unsigned durationMs) {
+    settle();
+    if (m_window) KillTimer(m_window, ReleaseTimer);
+    if (frequencyHz != m_frequencyHz || durationMs != m_durationMs) {
+        close();
+        fill(frequencyHz, durationMs);
+    }
+    if (!m_device) m_opening = std::async(std::launch::async, [this] { return open(); });
+}
+
+void WaveOutTone::settle() {
+    if (m_opening.valid()) m_opening.get();
+}
+
 void WaveOutTone::play(unsigned frequencyHz, unsigned durationMs) {
+    settle();
     if (frequencyHz != m_frequencyHz || durationMs != m_durationMs) {
         close();
         fill(frequencyHz, durationMs);
@@ -29,6 +44,7 @@ void WaveOutTone::play(unsigned frequencyHz, unsigned durationMs) {
 }
 
 void WaveOutTone::release() {
+    settle();
     // A tone is queued ahead of what the speaker plays by the driver's and
     // the sound server's latency; a second covers the last tone and that.
     if (m_device && m_window)
@@ -83,6 +99,7 @@ WaveOutTone::Buffer *WaveOutTone::freeBuffer() {
 }
 
 void WaveOutTone::close() {
+    settle();
     if (!m_device) return;
     // Hands every queued buffer back, so none is unprepared while in use.
     waveOutReset(m_device);

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <future>
 #include <vector>
 
 namespace corvana::win32 {
@@ -30,6 +31,10 @@ public:
     // The window whose ReleaseTimer closes the device; set before the first tone.
     void setWindow(HWND window) { m_window = window; }
 
+    // An alarm is about to sound: opens the device ahead of its first tone,
+    // on a thread of its own, as opening can take a good part of a tick.
+    void prepare(unsigned frequencyHz, unsigned durationMs);
+
     void play(unsigned frequencyHz, unsigned durationMs);
 
     // The alarm is over: the device goes once the last tone has surely been
@@ -48,11 +53,15 @@ private:
     };
 
     bool open();
+    // Waits for an open that prepare() started.
+    void settle();
     Buffer *freeBuffer();
     void fill(unsigned frequencyHz, unsigned durationMs);
 
     HWND m_window = nullptr;
     HWAVEOUT m_device = nullptr;
+    // Only the opening thread touches the device and the buffers until settle().
+    std::future<bool> m_opening;
     // Two, so a tone can be queued while the driver still holds the last one.
     std::array<Buffer, 2> m_buffers;
     unsigned m_frequencyHz = 0;
