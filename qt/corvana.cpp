@@ -17,6 +17,12 @@ namespace {
 constexpr int SecInterval = 1000;
 constexpr int BeepInterval = 500;
 
+// Keys that some platform themes add to Space as the keys that press a
+// focused button.
+bool pressesOnlyUnderSomeThemes(const QKeyEvent &key) {
+    return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter || key.key() == Qt::Key_Select;
+}
+
 }  // namespace
 
 TMainForm::TMainForm(std::unique_ptr<AlarmTone> tone, QWidget *parent)
@@ -65,21 +71,23 @@ void TMainForm::TimerBeepTimer() { corvana::TimerBeepTimer(m_ops); }
 void TMainForm::CBTopClick() { corvana::CBTopClick(m_ops); }
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return QWidget::eventFilter(watched, event);
+    const auto &key = *static_cast<QKeyEvent *>(event);
     if (event->type() == QEvent::KeyPress) {
-        pressKey(*static_cast<QKeyEvent *>(event));
-    } else if (event->type() == QEvent::KeyRelease) {
-        const auto &key = *static_cast<QKeyEvent *>(event);
+        pressKey(key);
+    } else if (releaseCounts(key)) {
         // The gate consumes the press, so when the box ignores the release
         // and Qt hands it on to the form, it is not counted twice.
-        if (releaseCounts(key)) {
-            if (watched == m_ui.CBTop)
-                CBTopKeyUp(virtualKeyCode(key));
-            else if (watched == m_ui.CBMute)
-                CBMuteKeyUp(virtualKeyCode(key));
-        }
+        if (watched == m_ui.CBTop)
+            CBTopKeyUp(virtualKeyCode(key));
+        else if (watched == m_ui.CBMute)
+            CBMuteKeyUp(virtualKeyCode(key));
     }
-    // The boxes still see every key: Space toggles them, Tab moves the focus.
-    return QWidget::eventFilter(watched, event);
+    // GNOME's and GTK's platform themes let Enter press a focused button as
+    // Space does; here Enter only starts, so the boxes never see it. They see
+    // every other key: Space toggles them, Tab moves the focus.
+    return pressesOnlyUnderSomeThemes(key) || QWidget::eventFilter(watched, event);
 }
 
 void TMainForm::keyPressEvent(QKeyEvent *event) {

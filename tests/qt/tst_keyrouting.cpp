@@ -2,7 +2,9 @@
 // Key events of the real form: which releases reach the timer, and as what.
 #include <QCheckBox>
 #include <QMessageBox>
+#include <optional>
 
+#include "enterpressestheme.h"
 #include "formfixture.h"
 #include "virtualkey.h"
 
@@ -114,6 +116,50 @@ private Q_SLOTS:
         sendNativeKey(top, qtKey, Qt::KeyboardModifiers(mods), scanCode, 0);
         QCOMPARE(f.display(), display);
         QCOMPARE(TimerState.Running, running ? 1 : 0);
+    }
+
+    // Only Space toggles a box, also where the platform theme makes Enter
+    // press buttons; Enter still starts.
+    void enterNeverTogglesABox_data() {
+        QTest::addColumn<bool>("enterTheme");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("qtKey");
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<quint32>("scanCode");
+        QTest::addColumn<bool>("toggled");
+        QTest::addColumn<bool>("running");
+        const int kp = int(Qt::KeypadModifier);
+        for (const bool theme : {false, true}) {
+            const char *t = theme ? "Enter-pressing theme" : "default theme";
+            for (const char *box : {"CBTop", "CBMute"}) {
+                QTest::addRow("%s, %s, Return", t, box)
+                    << theme << box << int(Qt::Key_Return) << 0 << XkReturn << false << true;
+                QTest::addRow("%s, %s, keypad Enter", t, box)
+                    << theme << box << int(Qt::Key_Enter) << kp << XkKpEnter << false << true;
+                QTest::addRow("%s, %s, Space", t, box)
+                    << theme << box << int(Qt::Key_Space) << 0 << 65u << true << false;
+            }
+        }
+    }
+    void enterNeverTogglesABox() {
+        QFETCH(bool, enterTheme);
+        QFETCH(QString, box);
+        QFETCH(int, qtKey);
+        QFETCH(int, mods);
+        QFETCH(quint32, scanCode);
+        QFETCH(bool, toggled);
+        QFETCH(bool, running);
+        std::optional<EnterPressesButtons> theme;
+        if (enterTheme) theme.emplace();
+        ShownForm f;
+        auto *to = f.form->findChild<QCheckBox *>(box);
+        QVERIFY(to);
+        to->setFocus();
+        sendNativeKey(to, Qt::Key_2, {}, XkDigit2, 0x32, "2");
+        sendNativeKey(to, qtKey, Qt::KeyboardModifiers(mods), scanCode, 0);
+        QCOMPARE(to->isChecked(), toggled);
+        QCOMPARE(TimerState.Running, running ? 1 : 0);
+        QCOMPARE(f.display(), QString("00:00:02"));
     }
 
     void releasesWithoutTheirPressAreIgnored() {
