@@ -91,6 +91,23 @@ class Entry(scenario.DesktopCase):
                 self.assertTrue(app.alive(), "expected the program to live on")
                 self.desk.stop(app.proc)
 
+    def test_enter_held_on_the_warning_leaves_it_closed(self):
+        on, delay, rate = self.desk.autorepeat()
+        self.assertTrue(on, "expected the X server to repeat held keys (xset q)")
+        # Well past the delay: the repeats reach the window after the box closed.
+        held = delay / 1000 + 0.7
+        app = self.launch()
+        app.activate()
+        for attempt in range(3):
+            app.keys("Return")
+            app.wait_for(lambda v: v.warning is not None, "the warning box (try %d)" % attempt)
+            app.hold("Return", held)
+            app.wait_for(lambda v: v.warning is None, "the box to close on the held Enter")
+            self.assertNoWarning(app, 0.8, "after Enter held %.1f s on the box, %d repeats a "
+                                 "second (try %d)" % (held, rate, attempt))
+            self.assertShows(app.view(), time="00:00:00", caption="RUN", top=False,
+                             what="after the held Enter")
+
     def test_stop_shows_the_duration_and_a_digit_starts_afresh(self):
         app = self.launch()
         self.start_countdown(app, ["1", "3", "0"])
