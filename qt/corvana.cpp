@@ -17,9 +17,9 @@ namespace {
 constexpr int SecInterval = 1000;
 constexpr int BeepInterval = 500;
 
-// Keys that some platform themes add to Space as the keys that press a
-// focused button.
-bool pressesOnlyUnderSomeThemes(const QKeyEvent &key) {
+// Keys besides Space that a platform theme may let press a focused button:
+// Qt's default adds Select, GNOME's and GTK's Return and keypad Enter too.
+bool pressesButtonsBesidesSpace(const QKeyEvent &key) {
     return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter || key.key() == Qt::Key_Select;
 }
 
@@ -84,10 +84,9 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
         else if (watched == m_ui.CBMute)
             CBMuteKeyUp(virtualKeyCode(key));
     }
-    // GNOME's and GTK's platform themes let Enter press a focused button as
-    // Space does; here Enter only starts, so the boxes never see it. They see
-    // every other key: Space toggles them, Tab moves the focus.
-    return pressesOnlyUnderSomeThemes(key) || QWidget::eventFilter(watched, event);
+    // Enter only starts a run, whatever the theme says, so the boxes never
+    // see it. They see every other key: Space toggles them, Tab moves the focus.
+    return pressesButtonsBesidesSpace(key) || QWidget::eventFilter(watched, event);
 }
 
 void TMainForm::keyPressEvent(QKeyEvent *event) {
