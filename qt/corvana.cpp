@@ -70,6 +70,14 @@ void TMainForm::TimerSecTimer() { corvana::TimerSecTimer(m_ops); }
 void TMainForm::TimerBeepTimer() { corvana::TimerBeepTimer(m_ops); }
 void TMainForm::CBTopClick() { corvana::CBTopClick(m_ops); }
 
+bool TMainForm::event(QEvent *event) {
+    // The warning box blocks the window while it is open: a key held since
+    // before it opened must not close it.
+    if (event->type() == QEvent::WindowBlocked && !m_heldKeys) m_heldKeys.emplace(m_keys);
+    if (event->type() == QEvent::WindowUnblocked) m_heldKeys.reset();
+    return QWidget::event(event);
+}
+
 bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return QWidget::eventFilter(watched, event);

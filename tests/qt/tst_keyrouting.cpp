@@ -223,6 +223,50 @@ private Q_SLOTS:
         QCOMPARE(TimerState.Running, 0);
         QCOMPARE(f.display(), QString("00:00:00"));
     }
+
+    // A held Enter of which X read one repeat pair apart: the plain release
+    // opens the warning, and neither the plain press stamped with its time
+    // nor the flagged repeats after it, which all land on the box, close it.
+    void warningOpenedByAHeldEnterStaysOpen() {
+        ShownForm f;
+        QWidget *top = const_cast<QCheckBox *>(f.ui().CBTop);
+        int boxes = 0;
+        bool openAfterRelease = false;
+        QTimer driver;
+        driver.setInterval(10);
+        connect(&driver, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || box->property("seen").toBool()) return;
+            box->setProperty("seen", true);
+            ++boxes;
+            QWidget *on = QApplication::focusWidget();
+            sendEnter(on, QEvent::KeyPress, 700, false);
+            sendEnter(on, QEvent::KeyRelease, 740, true);
+            sendEnter(on, QEvent::KeyPress, 740, true);
+            sendEnter(on, QEvent::KeyRelease, 900, false);
+            openAfterRelease = box->isVisible();
+            // The user's next tap closes it; its release goes to the window.
+            sendEnter(on, QEvent::KeyPress, 2000, false);
+            QTimer::singleShot(0, top, [top] { sendEnter(top, QEvent::KeyRelease, 2080, false); });
+        });
+        driver.start();
+        sendEnter(top, QEvent::KeyPress, 100, false);
+        sendEnter(top, QEvent::KeyRelease, 700, false);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QTest::qWait(100);
+        driver.stop();
+        QCOMPARE(boxes, 1);
+        QVERIFY2(openAfterRelease, "the held Enter's repeats closed the box");
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(TimerState.Running, 0);
+    }
+
+private:
+    static void sendEnter(QWidget *to, QEvent::Type type, quint64 timeMs, bool repeat) {
+        QKeyEvent ev(type, Qt::Key_Return, Qt::NoModifier, XkReturn, 0xff0d, 0, "\r", repeat);
+        ev.setTimestamp(timeMs);
+        QApplication::sendEvent(to, &ev);
+    }
 };
 
 QTEST_MAIN(TestKeyRouting)
