@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <QApplication>
 #include <QPixmapCache>
+#include <cstdio>
 
 #include "appicon.h"
 #include "corvana.h"
@@ -8,9 +9,15 @@
 #include "quietrepaint.h"
 
 int main(int argc, char *argv[]) {
-    corvana::preferPlatformWithStayOnTop();
+    corvana::DisplayProbe display(argc, argv);
+    if (!display.failure().empty()) {
+        std::fprintf(stderr, "corvana-timer: %s\n", display.failure().c_str());
+        return 1;
+    }
+    corvana::preferPlatformWithStayOnTop(display);
     corvana::avoidSharedMemoryImages();
     QApplication app(argc, argv);
+    display.close();
     QGuiApplication::setDesktopFileName(QStringLiteral("org.corvana.Timer"));
     QGuiApplication::setWindowIcon(corvana::appIcon());
     // Qt empties its pixmap cache on a timer 30 s after the style last cached

@@ -55,7 +55,7 @@ void FormWindowOps::setTimerEnabled(WindowTimer which, bool enabled) {
     else if (!timer.isActive())
         timer.start();
     // The beep timer runs exactly while the alarm is on.
-    if (which == WindowTimer::Beep) announceAlarm(enabled);
+    announceAlarm(enabled);
 }
 
 void FormWindowOps::announceAlarm(bool on) {
