@@ -40,7 +40,6 @@ public:
     void apply();
 
     void setColour(WindowColour colour);
-    WindowColour colour() const { return m_colour; }
 
     // Re-reads the platform palette, e.g. after a theme change.
     void refresh();

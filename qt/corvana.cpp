@@ -10,6 +10,7 @@
 #include "buttons.h"
 #include "keyentry.h"
 #include "timerstate.h"
+#include "ui_corvana.h"
 #include "virtualkey.h"
 
 namespace corvana {
@@ -27,11 +28,12 @@ bool pressesButtonsBesidesSpace(const QKeyEvent &key) {
 
 TMainForm::TMainForm(std::unique_ptr<AlarmTone> tone, QWidget *parent)
     : QWidget(parent),
+      m_ui(std::make_unique<Ui::TMainForm>()),
       m_tone(tone ? std::move(tone) : createAlarmTone()),
-      m_appearance(*this, m_ui),
-      m_ops(*this, m_ui, TimerSec, TimerBeep, m_appearance, *m_tone) {
+      m_appearance(*this, *m_ui),
+      m_ops(*this, *m_ui, TimerSec, TimerBeep, m_appearance, *m_tone) {
     installAccessibility();
-    m_ui.setupUi(this);
+    m_ui->setupUi(this);
     m_appearance.apply();
     // A fixed single border with minimise and close but no maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -43,18 +45,19 @@ TMainForm::TMainForm(std::unique_ptr<AlarmTone> tone, QWidget *parent)
     // wants each tick on its due time. It is not kept to real time like
     // TimerSec: after a freeze one late tick is enough, not a burst of tones.
     TimerSec.setObjectName(QStringLiteral("TimerSec"));
+    TimerBeep.setObjectName(QStringLiteral("TimerBeep"));
     TimerBeep.setTimerType(Qt::PreciseTimer);
     TimerBeep.setInterval(BeepInterval);
 
-    connect(m_ui.BtnStart, &QToolButton::clicked, this, &TMainForm::BtnStartClick);
-    connect(m_ui.BtnClear, &QToolButton::clicked, this, &TMainForm::BtnClearClick);
+    connect(m_ui->BtnStart, &QToolButton::clicked, this, &TMainForm::BtnStartClick);
+    connect(m_ui->BtnClear, &QToolButton::clicked, this, &TMainForm::BtnClearClick);
     connect(&TimerSec, &SecondTimer::timeout, this, &TMainForm::TimerSecTimer);
     connect(&TimerBeep, &QTimer::timeout, this, &TMainForm::TimerBeepTimer);
     // toggled, not clicked: ticking the box from code must run the handler too.
-    connect(m_ui.CBTop, &QCheckBox::toggled, this, &TMainForm::CBTopClick);
-    m_ui.CBTop->installEventFilter(this);
-    m_ui.CBMute->installEventFilter(this);
-    m_ui.CBTop->setFocus();
+    connect(m_ui->CBTop, &QCheckBox::toggled, this, &TMainForm::CBTopClick);
+    m_ui->CBTop->installEventFilter(this);
+    m_ui->CBMute->installEventFilter(this);
+    m_ui->CBTop->setFocus();
 
     FormCreate();
 }
@@ -89,9 +92,9 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
     } else if (releaseCounts(key)) {
         // The gate consumes the press, so when the box ignores the release
         // and Qt hands it on to the form, it is not counted twice.
-        if (watched == m_ui.CBTop)
+        if (watched == m_ui->CBTop)
             CBTopKeyUp(virtualKeyCode(key));
-        else if (watched == m_ui.CBMute)
+        else if (watched == m_ui->CBMute)
             CBMuteKeyUp(virtualKeyCode(key));
     }
     // Enter only starts a run, whatever the theme says, so the boxes never

@@ -14,7 +14,10 @@
 #include "heldkeyguard.h"
 #include "keyreleasegate.h"
 #include "secondtimer.h"
-#include "ui_corvana.h"
+
+namespace Ui {
+class TMainForm;
+}
 
 namespace corvana {
 
@@ -43,11 +46,6 @@ public:
     void CBTopKeyUp(std::uint16_t key);
     void CBMuteKeyUp(std::uint16_t key);
 
-    const Ui::TMainForm &ui() const { return m_ui; }
-    SecondTimer &timerSec() { return TimerSec; }
-    QTimer &timerBeep() { return TimerBeep; }
-    WindowColour colour() const { return m_appearance.colour(); }
-
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -63,9 +61,9 @@ private:
     void centre();
     void centreOnFrame();
 
-    Ui::TMainForm m_ui;
+    std::unique_ptr<Ui::TMainForm> m_ui;
     SecondTimer TimerSec{this};
-    QTimer TimerBeep;
+    QTimer TimerBeep{this};
     std::unique_ptr<AlarmTone> m_tone;
     Appearance m_appearance;
     FormWindowOps m_ops;

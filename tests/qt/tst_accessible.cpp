@@ -3,6 +3,7 @@
 // reads as, and the alarm's start.
 #include <QAccessible>
 #include <QLabel>
+#include <QTimer>
 
 #include "formfixture.h"
 
@@ -88,7 +89,7 @@ private Q_SLOTS:
         const QString title = f.form->windowTitle();
 
         f.form->TimerSecTimer();
-        QVERIFY(f.form->timerBeep().isActive());
+        QVERIFY(f.child<QTimer>("TimerBeep")->isActive());
         QVERIFY(announced(*f.form));
         QAccessibleInterface *n = notice(*f.form);
         QCOMPARE(n->text(QAccessible::Name), QString("Time is up"));

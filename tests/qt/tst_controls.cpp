@@ -55,8 +55,8 @@ private Q_SLOTS:
         ShownForm f;
         QTest::mouseMove(f.form.get(), QPoint(5, 5));
         if (red) toAlarmRed(*f.form);
-        QCOMPARE(f.form->colour(), red ? WindowColour::Red : WindowColour::BtnFace);
-        auto *button = const_cast<QToolButton *>(f.ui().BtnClear);
+        QCOMPARE(f.shownColour(), red ? AlarmRed : plainColour());
+        auto *button = f.child<QToolButton>("BtnClear");
         const QPoint centre = button->rect().center();
         if (mouse != int(Mouse::Away)) QTest::mouseMove(button, centre);
         if (mouse == int(Mouse::Down)) QTest::mousePress(button, Qt::LeftButton, {}, centre);
@@ -111,7 +111,7 @@ private Q_SLOTS:
         QAccessible::setActive(true);
         const QRect window(f.form->mapToGlobal(QPoint(0, 0)), f.form->size());
         QList<QRect> seen;
-        for (const QCheckBox *box : {f.ui().CBTop, f.ui().CBMute}) {
+        for (const QCheckBox *box : {f.child<QCheckBox>("CBTop"), f.child<QCheckBox>("CBMute")}) {
             const QRect own(box->mapToGlobal(QPoint(0, 0)), box->size());
             const QRect laidOut =
                 QAccessible::queryAccessibleInterface(const_cast<QCheckBox *>(box))->rect();
@@ -137,7 +137,7 @@ private Q_SLOTS:
             seen << laidOut;
         }
         QVERIFY2(!seen[0].intersects(seen[1]), "TOP and Mute overlap");
-        QCOMPARE(f.ui().CBTop->font(), f.ui().CBMute->font());
+        QCOMPARE(f.child<QCheckBox>("CBTop")->font(), f.child<QCheckBox>("CBMute")->font());
         QAccessible::setActive(false);
     }
 };

@@ -2,6 +2,7 @@
 // Key events of the real form: which releases reach the timer, and as what.
 #include <QCheckBox>
 #include <QMessageBox>
+#include <QToolButton>
 #include <optional>
 
 #include "enterpressestheme.h"
@@ -78,15 +79,16 @@ private Q_SLOTS:
         for (Qt::Key k : {Qt::Key_1, Qt::Key_3, Qt::Key_0}) QTest::keyClick(to, k);
         QCOMPARE(f.display(), QString("00:01:30"));
         QTest::keyClick(to, Qt::Key_Return);
-        QCOMPARE(f.ui().BtnStart->text(), QString("STP"));
+        QCOMPARE(f.child<QToolButton>("BtnStart")->text(), QString("STP"));
         QCOMPARE(TimerState.SecsSet, 90u);
     }
 
     void tabThenTypeOnMute() {
         ShownForm f;
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.ui().CBTop));
+        QTRY_COMPARE(QApplication::focusWidget(),
+                     static_cast<QWidget *>(f.child<QCheckBox>("CBTop")));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.ui().CBMute));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.child<QCheckBox>("CBMute")));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_4);
         QCOMPARE(f.display(), QString("00:00:04"));
     }
@@ -111,7 +113,7 @@ private Q_SLOTS:
         QFETCH(QString, display);
         QFETCH(bool, running);
         ShownForm f;
-        QWidget *top = const_cast<QCheckBox *>(f.ui().CBTop);
+        QWidget *top = f.child<QCheckBox>("CBTop");
         sendNativeKey(top, Qt::Key_1, {}, 10, 0x31, "1");
         sendNativeKey(top, qtKey, Qt::KeyboardModifiers(mods), scanCode, 0);
         QCOMPARE(f.display(), display);
@@ -164,7 +166,7 @@ private Q_SLOTS:
 
     void releasesWithoutTheirPressAreIgnored() {
         ShownForm f;
-        QWidget *top = const_cast<QCheckBox *>(f.ui().CBTop);
+        QWidget *top = f.child<QCheckBox>("CBTop");
         QTest::keyRelease(top, Qt::Key_5);
         QCOMPARE(f.display(), QString("00:00:00"));
         // A held key repeats: only the real release counts.
@@ -180,9 +182,9 @@ private Q_SLOTS:
 
     void spaceTogglesBoxOnly() {
         ShownForm f;
-        QWidget *top = const_cast<QCheckBox *>(f.ui().CBTop);
+        QWidget *top = f.child<QCheckBox>("CBTop");
         QTest::keyClick(top, Qt::Key_Space);
-        QVERIFY(f.ui().CBTop->isChecked());
+        QVERIFY(f.child<QCheckBox>("CBTop")->isChecked());
         QCOMPARE(TimerState.OnTop, 1);
         QCOMPARE(f.display(), QString("00:00:00"));
         QCOMPARE(TimerState.SecsSet, 0u);
@@ -192,7 +194,7 @@ private Q_SLOTS:
     // main window and must not open the warning again.
     void warningClosedWithEnterStaysClosed() {
         ShownForm f;
-        QWidget *top = const_cast<QCheckBox *>(f.ui().CBTop);
+        QWidget *top = f.child<QCheckBox>("CBTop");
         int boxes = 0;
         QTimer closer;
         closer.setInterval(10);
@@ -229,7 +231,7 @@ private Q_SLOTS:
     // nor the flagged repeats after it, which all land on the box, close it.
     void warningOpenedByAHeldEnterStaysOpen() {
         ShownForm f;
-        QWidget *top = const_cast<QCheckBox *>(f.ui().CBTop);
+        QWidget *top = f.child<QCheckBox>("CBTop");
         int boxes = 0;
         bool openAfterRelease = false;
         QTimer driver;

@@ -7,8 +7,11 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include "appearance.h"
 #include "formfixture.h"
 #include "formwindowops.h"
+#include "secondtimer.h"
+#include "ui_corvana.h"
 
 using namespace corvana;
 using namespace corvana::testing;
@@ -58,15 +61,16 @@ private Q_SLOTS:
         QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
         QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
         QCOMPARE(f.display(), QString("00:00:00"));
-        QCOMPARE(f.ui().Label1->text(), QString(":"));
-        QCOMPARE(f.ui().Label2->text(), QString(":"));
-        QCOMPARE(f.ui().BtnStart->text(), QString("RUN"));
-        QCOMPARE(f.ui().BtnClear->text(), QString("CLR"));
-        QCOMPARE(f.ui().CBTop->text(), QString("TOP"));
-        QCOMPARE(f.ui().CBMute->text(), QString("Mute"));
-        QVERIFY(!f.ui().CBTop->isChecked());
-        QVERIFY(!f.ui().CBMute->isChecked());
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.ui().CBTop));
+        QCOMPARE(f.child<QLabel>("Label1")->text(), QString(":"));
+        QCOMPARE(f.child<QLabel>("Label2")->text(), QString(":"));
+        QCOMPARE(f.child<QToolButton>("BtnStart")->text(), QString("RUN"));
+        QCOMPARE(f.child<QToolButton>("BtnClear")->text(), QString("CLR"));
+        QCOMPARE(f.child<QCheckBox>("CBTop")->text(), QString("TOP"));
+        QCOMPARE(f.child<QCheckBox>("CBMute")->text(), QString("Mute"));
+        QVERIFY(!f.child<QCheckBox>("CBTop")->isChecked());
+        QVERIFY(!f.child<QCheckBox>("CBMute")->isChecked());
+        QTRY_COMPARE(QApplication::focusWidget(),
+                     static_cast<QWidget *>(f.child<QCheckBox>("CBTop")));
         QCOMPARE(TimerState.Running, 0);
         QCOMPARE(TimerState.SecsSet, 0u);
     }
@@ -108,24 +112,26 @@ private Q_SLOTS:
 
     void flatButtonsNeverTakeFocus() {
         ShownForm f;
-        for (QToolButton *b : {f.ui().BtnStart, f.ui().BtnClear}) {
+        for (QToolButton *b :
+             {f.child<QToolButton>("BtnStart"), f.child<QToolButton>("BtnClear")}) {
             QVERIFY(b->autoRaise());
             QCOMPARE(b->focusPolicy(), Qt::NoFocus);
         }
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.ui().CBTop));
-        QTest::mouseClick(f.ui().BtnClear, Qt::LeftButton);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.ui().CBTop));
+        QTRY_COMPARE(QApplication::focusWidget(),
+                     static_cast<QWidget *>(f.child<QCheckBox>("CBTop")));
+        QTest::mouseClick(f.child<QToolButton>("BtnClear"), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.child<QCheckBox>("CBTop")));
         for (QLabel *l : f.form->findChildren<QLabel *>()) QCOMPARE(l->focusPolicy(), Qt::NoFocus);
     }
 
     void fieldFontFitsAndHoursStayInside() {
         ShownForm f;
-        QLabel *hh = f.ui().LabHH;
+        QLabel *hh = f.child<QLabel>("LabHH");
         QVERIFY2(QFontMetrics(hh->font()).horizontalAdvance("00") <= 30,
                  qPrintable(QString("'00' is %1 px wide in %2")
                                 .arg(QFontMetrics(hh->font()).horizontalAdvance("00"))
                                 .arg(hh->font().family())));
-        QCOMPARE(f.ui().Label1->font(), hh->font());
+        QCOMPARE(f.child<QLabel>("Label1")->font(), hh->font());
         // 99:99:99 run out: the end shows 100:40:39, the first tick 100:40:38.
         for (int i = 0; i < 6; ++i) f.form->CBTopKeyUp('9');
         f.form->CBTopKeyUp(13);
@@ -143,7 +149,7 @@ private Q_SLOTS:
         QVERIFY2(hh->x() >= 0, qPrintable(seen));
         QVERIFY2(hh->width() >= text, qPrintable(seen));
         QVERIFY2(hh->geometry().right() >= 40, qPrintable(seen));
-        QVERIFY2(hh->geometry().right() < f.ui().Label1->x(), qPrintable(seen));
+        QVERIFY2(hh->geometry().right() < f.child<QLabel>("Label1")->x(), qPrintable(seen));
         QVERIFY2(hh->x() == 0 || hh->geometry().right() == 40, qPrintable(seen));
         f.form->BtnClearClick();
         QCOMPARE(hh->geometry(), QRect(11, 3, 30, 33));
@@ -151,8 +157,8 @@ private Q_SLOTS:
 
     void timersAsSet() {
         ShownForm f;
-        SecondTimer &sec = f.form->timerSec();
-        QTimer &beep = f.form->timerBeep();
+        SecondTimer &sec = *f.child<SecondTimer>("TimerSec");
+        QTimer &beep = *f.child<QTimer>("TimerBeep");
         QCOMPARE(sec.interval(), std::chrono::milliseconds(1000));
         QCOMPARE(beep.interval(), 500);
         QCOMPARE(beep.timerType(), Qt::PreciseTimer);
@@ -163,24 +169,38 @@ private Q_SLOTS:
         f.form->CBTopKeyUp('5');
         f.form->CBTopKeyUp(13);
         QVERIFY(sec.isEnabled());
-        QCOMPARE(f.ui().BtnStart->text(), QString("STP"));
-        // Enabling a running timer again must not restart its interval.
-        Ui::TMainForm &ui = const_cast<Ui::TMainForm &>(f.ui());
-        Appearance appearance(*f.form, ui);
-        CountingTone tone(f.tones);
-        FormWindowOps ops(*f.form, ui, sec, beep, appearance, tone);
-        QThread::msleep(20);
-        const auto left = sec.remainingTime();
-        ops.setTimerEnabled(WindowTimer::Sec, true);
-        QVERIFY(sec.remainingTime() <= left);
-        beep.start();
-        const int id = beep.timerId();
-        ops.setTimerEnabled(WindowTimer::Beep, true);
-        QCOMPARE(beep.timerId(), id);
-        beep.stop();
+        QCOMPARE(f.child<QToolButton>("BtnStart")->text(), QStringLiteral("STP"));
         f.form->BtnStartClick();
         QVERIFY(!sec.isEnabled());
-        QCOMPARE(f.display(), QString("00:00:05"));
+        QCOMPARE(f.display(), QStringLiteral("00:00:05"));
+    }
+
+    void enablingARunningTimerKeepsItsPhase() {
+        // The operations on a form of their own: the logic may enable a timer
+        // that already runs, which must not restart its interval.
+        QWidget window;
+        Ui::TMainForm ui;
+        ui.setupUi(&window);
+        Appearance appearance(window, ui);
+        SecondTimer sec;
+        QTimer beep;
+        beep.setInterval(500);
+        int tones = 0;
+        CountingTone tone(tones);
+        FormWindowOps ops(window, ui, sec, beep, appearance, tone);
+        ops.setTimerEnabled(WindowTimer::Sec, true);
+        ops.setTimerEnabled(WindowTimer::Beep, true);
+        QVERIFY(sec.isEnabled() && beep.isActive());
+        QThread::msleep(20);
+        const auto secLeft = sec.remainingTime();
+        const int beepLeft = beep.remainingTime();
+        ops.setTimerEnabled(WindowTimer::Sec, true);
+        ops.setTimerEnabled(WindowTimer::Beep, true);
+        QVERIFY(sec.remainingTime() <= secLeft);
+        QVERIFY(beep.remainingTime() <= beepLeft);
+        ops.setTimerEnabled(WindowTimer::Sec, false);
+        ops.setTimerEnabled(WindowTimer::Beep, false);
+        QVERIFY(!sec.isEnabled() && !beep.isActive());
     }
 
     void frozenRunCatchesUpAndEndsOnce() {
@@ -188,13 +208,12 @@ private Q_SLOTS:
         // interval: every missed tick comes, the last one starts the alarm,
         // the ones after it are dropped, and no tone is made up for.
         ShownForm f;
-        auto *sec = f.form->findChild<SecondTimer *>(QStringLiteral("TimerSec"));
-        QVERIFY(sec);
+        auto *sec = f.child<SecondTimer>("TimerSec");
         sec->setInterval(std::chrono::milliseconds(50));
         f.form->CBTopKeyUp('3');
         f.form->CBTopKeyUp(13);
         QThread::msleep(400);
-        QTRY_VERIFY(f.form->timerBeep().isActive());
+        QTRY_VERIFY(f.child<QTimer>("TimerBeep")->isActive());
         QCOMPARE(f.display(), QString("00:00:03"));
         QCOMPARE(TimerState.SecsLeft, 3u);
         QCOMPARE(TimerState.Running, 0);
@@ -209,8 +228,8 @@ private Q_SLOTS:
         QVERIFY(native);
         const WId id = f.form->winId();
         const QPoint pos = f.form->pos();
-        QTest::mouseClick(const_cast<QCheckBox *>(f.ui().CBTop), Qt::LeftButton, {}, QPoint(6, 8));
-        QVERIFY(f.ui().CBTop->isChecked());
+        QTest::mouseClick(f.child<QCheckBox>("CBTop"), Qt::LeftButton, {}, QPoint(6, 8));
+        QVERIFY(f.child<QCheckBox>("CBTop")->isChecked());
         QCOMPARE(TimerState.OnTop, 1);
         QVERIFY(native->flags().testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(f.form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -218,7 +237,7 @@ private Q_SLOTS:
         QCOMPARE(f.form->winId(), id);
         QVERIFY(f.form->isVisible());
         QCOMPARE(f.form->pos(), pos);
-        QTest::mouseClick(const_cast<QCheckBox *>(f.ui().CBTop), Qt::LeftButton, {}, QPoint(6, 8));
+        QTest::mouseClick(f.child<QCheckBox>("CBTop"), Qt::LeftButton, {}, QPoint(6, 8));
         QCOMPARE(TimerState.OnTop, 0);
         QVERIFY(!native->flags().testFlag(Qt::WindowStaysOnTopHint));
     }
@@ -228,19 +247,19 @@ private Q_SLOTS:
         f.form->CBTopKeyUp('1');
         f.form->CBTopKeyUp(13);
         f.form->TimerSecTimer();
-        QVERIFY(f.ui().CBTop->isChecked());
+        QVERIFY(f.child<QCheckBox>("CBTop")->isChecked());
         QVERIFY(f.form->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
-        QVERIFY(f.form->timerBeep().isActive());
+        QVERIFY(f.child<QTimer>("TimerBeep")->isActive());
         f.form->TimerBeepTimer();
         f.form->TimerBeepTimer();
         QCOMPARE(f.tones, 2);
-        QCOMPARE(f.form->colour(), WindowColour::Red);
-        const_cast<QCheckBox *>(f.ui().CBMute)->setChecked(true);
+        QCOMPARE(f.shownColour(), AlarmRed);
+        f.child<QCheckBox>("CBMute")->setChecked(true);
         f.form->TimerBeepTimer();
         QCOMPARE(f.tones, 2);
         f.form->BtnStartClick();
-        QCOMPARE(f.form->colour(), WindowColour::BtnFace);
-        QVERIFY(f.ui().CBTop->isChecked());
+        QCOMPARE(f.shownColour(), plainColour());
+        QVERIFY(f.child<QCheckBox>("CBTop")->isChecked());
     }
 
     void colours_data() {
@@ -260,7 +279,7 @@ private Q_SLOTS:
                 f.form->TimerSecTimer();
                 f.form->TimerBeepTimer();
                 f.form->TimerBeepTimer();
-                QCOMPARE(f.form->colour(), WindowColour::Red);
+                QCOMPARE(f.shownColour(), AlarmRed);
             }
             const QColor background = red ? QColor(255, 0, 0) : plain;
             const QImage shot = f.form->grab().toImage();
@@ -275,9 +294,9 @@ private Q_SLOTS:
                                                             .arg(p.y())
                                                             .arg(background.name(), seen.name())));
             }
-            for (QWidget *w :
-                 {static_cast<QWidget *>(f.ui().LabHH), static_cast<QWidget *>(f.ui().BtnStart),
-                  static_cast<QWidget *>(f.ui().CBTop)}) {
+            for (QWidget *w : {static_cast<QWidget *>(f.child<QLabel>("LabHH")),
+                               static_cast<QWidget *>(f.child<QToolButton>("BtnStart")),
+                               static_cast<QWidget *>(f.child<QCheckBox>("CBTop"))}) {
                 const QColor text = w->palette().color(
                     qobject_cast<QToolButton *>(w) ? QPalette::ButtonText : QPalette::WindowText);
                 const QColor behind = w->palette().color(QPalette::Window);
