@@ -15,6 +15,8 @@
 namespace corvana {
 namespace {
 
+using namespace Qt::StringLiterals;
+
 constexpr int FieldPixels = 27;
 constexpr int ButtonPixels = 13;
 constexpr int BoxPixels = 11;
@@ -23,9 +25,10 @@ constexpr int FieldWidth = 30;
 // Families the window was drawn for first, then narrow ones common on
 // Linux: the time fields are sized for Tahoma's digits.
 const QStringList FieldFamilies = {
-    "Tahoma",       "DejaVu Sans Condensed", "Liberation Sans Narrow",
-    "Arial Narrow", "DejaVu Sans",           "Liberation Sans"};
-const QStringList CaptionFamilies = {"Tahoma", "DejaVu Sans", "Liberation Sans", "Arial"};
+    u"Tahoma"_s,       u"DejaVu Sans Condensed"_s, u"Liberation Sans Narrow"_s,
+    u"Arial Narrow"_s, u"DejaVu Sans"_s,           u"Liberation Sans"_s};
+const QStringList CaptionFamilies = {u"Tahoma"_s, u"DejaVu Sans"_s, u"Liberation Sans"_s,
+                                     u"Arial"_s};
 
 double luminance(const QColor &c) {
     const auto channel = [](double v) {
@@ -81,7 +84,7 @@ QFont fittingFont(const QStringList &families, int pixelSize, const QString &sam
 }
 
 void Appearance::apply() {
-    const QFont field = fittingFont(FieldFamilies, FieldPixels, QStringLiteral("00"), FieldWidth);
+    const QFont field = fittingFont(FieldFamilies, FieldPixels, u"00"_s, FieldWidth);
     for (QLabel *label : {m_ui.LabHH, m_ui.LabMM, m_ui.LabSS, m_ui.Label1, m_ui.Label2})
         label->setFont(field);
     for (const QLabel *label : {m_ui.LabHH, m_ui.LabMM, m_ui.LabSS})

@@ -12,6 +12,8 @@
 namespace corvana {
 namespace {
 
+using namespace Qt::StringLiterals;
+
 // Some styles (Adwaita's) reserve a 22-pixel square for the indicator, more
 // than the 17 pixels a box has: the box then reaches into its neighbour.
 class BoundedIndicatorStyle : public QProxyStyle {
@@ -31,8 +33,8 @@ public:
 constexpr int SmallestPixels = 8;
 
 // Narrow families tried when the ordinary ones are too wide for the style.
-const QStringList NarrowFamilies = {"DejaVu Sans Condensed", "Liberation Sans Narrow",
-                                    "Arial Narrow"};
+const QStringList NarrowFamilies = {u"DejaVu Sans Condensed"_s, u"Liberation Sans Narrow"_s,
+                                    u"Arial Narrow"_s};
 
 QRect layoutRect(const QCheckBox &box, QStyle::SubElement element) {
     QStyleOptionButton option;
@@ -50,9 +52,8 @@ bool checkBoxFits(const QCheckBox &box, QString *why) {
     const int right = std::max(click.right() + 1, box.sizeHint().width());
     const bool fits = click.top() >= own.top() && click.bottom() <= own.bottom() && right <= room;
     if (!fits && why)
-        *why = QString(
-                   "%1: laid out %2,%3 %4x%5 (%6 px wide with its margins) in %7x%8, %9 px "
-                   "to the window's edge")
+        *why = (u"%1: laid out %2,%3 %4x%5 (%6 px wide with its margins) in %7x%8, %9 px "
+                "to the window's edge"_s)
                    .arg(box.text())
                    .arg(click.x())
                    .arg(click.y())

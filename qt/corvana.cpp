@@ -16,6 +16,8 @@
 namespace corvana {
 namespace {
 
+using namespace Qt::StringLiterals;
+
 constexpr int BeepInterval = 500;
 
 // Keys besides Space that a platform theme may let press a focused button:
@@ -44,8 +46,8 @@ TMainForm::TMainForm(std::unique_ptr<AlarmTone> tone, QWidget *parent)
     // Coarse timers may fire up to 5 % early or late; the beat of the tone
     // wants each tick on its due time. It is not kept to real time like
     // TimerSec: after a freeze one late tick is enough, not a burst of tones.
-    TimerSec.setObjectName(QStringLiteral("TimerSec"));
-    TimerBeep.setObjectName(QStringLiteral("TimerBeep"));
+    TimerSec.setObjectName(u"TimerSec"_s);
+    TimerBeep.setObjectName(u"TimerBeep"_s);
     TimerBeep.setTimerType(Qt::PreciseTimer);
     TimerBeep.setInterval(BeepInterval);
 

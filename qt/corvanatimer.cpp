@@ -8,6 +8,8 @@
 #include "platformchoice.h"
 #include "quietrepaint.h"
 
+using namespace Qt::StringLiterals;
+
 int main(int argc, char *argv[]) {
     corvana::DisplayProbe display(argc, argv);
     if (!display.failure().empty()) {
@@ -18,7 +20,7 @@ int main(int argc, char *argv[]) {
     corvana::avoidSharedMemoryImages();
     QApplication app(argc, argv);
     display.close();
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.corvana.Timer"));
+    QGuiApplication::setDesktopFileName(u"org.corvana.Timer"_s);
     QGuiApplication::setWindowIcon(corvana::appIcon());
     // Qt empties its pixmap cache on a timer 30 s after the style last cached
     // a control, which wakes an idle timer for nothing; the window's few small

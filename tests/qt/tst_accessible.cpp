@@ -9,6 +9,7 @@
 
 using namespace corvana;
 using namespace corvana::testing;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -68,8 +69,8 @@ private Q_SLOTS:
         QFETCH(bool, read);
         ShownForm f;
         for (std::uint16_t key : {'1', '3', '0'}) f.form->CBTopKeyUp(key);
-        QCOMPARE(f.display(), QString("00:01:30"));
-        QWidget *w = name == "TMainForm" ? f.form.get() : f.form->findChild<QWidget *>(name);
+        QCOMPARE(f.display(), u"00:01:30"_s);
+        QWidget *w = name == u"TMainForm"_s ? f.form.get() : f.form->findChild<QWidget *>(name);
         QVERIFY(w);
         QAccessibleInterface *iface = of(w);
         QVERIFY(iface);
@@ -92,12 +93,12 @@ private Q_SLOTS:
         QVERIFY(f.child<QTimer>("TimerBeep")->isActive());
         QVERIFY(announced(*f.form));
         QAccessibleInterface *n = notice(*f.form);
-        QCOMPARE(n->text(QAccessible::Name), QString("Time is up"));
+        QCOMPARE(n->text(QAccessible::Name), u"Time is up"_s);
         // The last of the window's children, after everything that is read.
         QCOMPARE(n->parent()->indexOfChild(n), n->parent()->childCount() - 1);
         // Only assistive technology hears it: the window shows what it showed.
         QCOMPARE(f.form->windowTitle(), title);
-        QCOMPARE(f.display(), QString("00:00:02"));
+        QCOMPARE(f.display(), u"00:00:02"_s);
         QVERIFY(n->rect().isEmpty());
         for (int i = 0; i < 4; ++i) f.form->TimerBeepTimer();
         QVERIFY(announced(*f.form));

@@ -11,6 +11,7 @@
 
 using namespace corvana;
 using namespace corvana::testing;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -35,7 +36,7 @@ class TestControls : public QObject {
 
 private Q_SLOTS:
     void init() {
-        QApplication::setStyle(QStyleFactory::create("Fusion"));
+        QApplication::setStyle(QStyleFactory::create(u"Fusion"_s));
         QApplication::setPalette(QApplication::style()->standardPalette());
     }
 
@@ -67,7 +68,7 @@ private Q_SLOTS:
         const QPalette &palette = button->palette();
         const QString window = palette.color(QPalette::Window).name();
         QCOMPARE(window,
-                 red ? QString("#ff0000") : QApplication::palette().color(QPalette::Window).name());
+                 red ? u"#ff0000"_s : QApplication::palette().color(QPalette::Window).name());
         const QRect r = button->rect();
         // Inside the edge, away from the caption: the window's colour, never a fill.
         for (QPoint p :
@@ -88,7 +89,7 @@ private Q_SLOTS:
         for (int y = 2; y < r.bottom() - 1; ++y)
             for (int x = 2; x < r.right() - 1; ++x)
                 if (colourAt(shot, QPoint(x, y)) != window) ++caption;
-        QVERIFY2(caption > 40, qPrintable(QString("%1 caption pixels").arg(caption)));
+        QVERIFY2(caption > 40, qPrintable(u"%1 caption pixels"_s.arg(caption)));
 
         // CLR clears, which harms nothing here. A window made later under the
         // pointer would start with the button beneath it hovered.
@@ -99,12 +100,12 @@ private Q_SLOTS:
     void checkBoxesStayInside_data() {
         QTest::addColumn<QString>("style");
         for (const char *style : {"Fusion", "Windows", "Adwaita", "Adwaita-Dark"})
-            QTest::newRow(style) << QString(style);
+            QTest::newRow(style) << QString::fromLatin1(style);
     }
     void checkBoxesStayInside() {
         QFETCH(QString, style);
         QStyle *s = QStyleFactory::create(style);
-        if (!s) QSKIP(qPrintable(style + " is not installed (scripts/deps.sh styles)"));
+        if (!s) QSKIP(qPrintable(style + u" is not installed (scripts/deps.sh styles)"_s));
         QApplication::setStyle(s);
         ShownForm f;
         // The places a screen reader and a click see: the style's layout of each box.
@@ -115,22 +116,21 @@ private Q_SLOTS:
             const QRect own(box->mapToGlobal(QPoint(0, 0)), box->size());
             const QRect laidOut =
                 QAccessible::queryAccessibleInterface(const_cast<QCheckBox *>(box))->rect();
-            const QString what = QString("%1 under %2 at %3,%4 %5x%6, its rectangle %7,%8 %9x%10")
-                                     .arg(box->text(), style)
-                                     .arg(laidOut.x() - window.x())
-                                     .arg(laidOut.y() - window.y())
-                                     .arg(laidOut.width())
-                                     .arg(laidOut.height())
-                                     .arg(own.x() - window.x())
-                                     .arg(own.y() - window.y())
-                                     .arg(own.width())
-                                     .arg(own.height());
+            const QString what =
+                u"%1 under %2 at %3,%4 %5x%6, its rectangle %7,%8 %9x%10"_s.arg(box->text(), style)
+                    .arg(laidOut.x() - window.x())
+                    .arg(laidOut.y() - window.y())
+                    .arg(laidOut.width())
+                    .arg(laidOut.height())
+                    .arg(own.x() - window.x())
+                    .arg(own.y() - window.y())
+                    .arg(own.width())
+                    .arg(own.height());
             QVERIFY2(own.contains(laidOut), qPrintable(what));
             QVERIFY2(window.contains(laidOut), qPrintable(what));
             // The caption's whole width, margins included, ends inside the window.
             QVERIFY2(box->x() + box->sizeHint().width() <= f.form->width(),
-                     qPrintable(QString("%1: wants %2 px from x %3")
-                                    .arg(what)
+                     qPrintable(u"%1: wants %2 px from x %3"_s.arg(what)
                                     .arg(box->sizeHint().width())
                                     .arg(box->x())));
             QVERIFY2(box->font().pixelSize() >= 8, qPrintable(what));

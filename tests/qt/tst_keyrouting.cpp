@@ -11,6 +11,7 @@
 
 using namespace corvana;
 using namespace corvana::testing;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -74,12 +75,13 @@ private Q_SLOTS:
     void eachReleaseReachesTimerOnce() {
         QFETCH(QString, target);
         ShownForm f;
-        QWidget *to = target == "TMainForm" ? f.form.get() : f.form->findChild<QWidget *>(target);
+        QWidget *to =
+            target == u"TMainForm"_s ? f.form.get() : f.form->findChild<QWidget *>(target);
         QVERIFY(to);
         for (Qt::Key k : {Qt::Key_1, Qt::Key_3, Qt::Key_0}) QTest::keyClick(to, k);
-        QCOMPARE(f.display(), QString("00:01:30"));
+        QCOMPARE(f.display(), u"00:01:30"_s);
         QTest::keyClick(to, Qt::Key_Return);
-        QCOMPARE(f.child<QToolButton>("BtnStart")->text(), QString("STP"));
+        QCOMPARE(f.child<QToolButton>("BtnStart")->text(), u"STP"_s);
         QCOMPARE(TimerState.SecsSet, 90u);
     }
 
@@ -90,7 +92,7 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.child<QCheckBox>("CBMute")));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_4);
-        QCOMPARE(f.display(), QString("00:00:04"));
+        QCOMPARE(f.display(), u"00:00:04"_s);
     }
 
     void nativeEvents_data() {
@@ -114,7 +116,7 @@ private Q_SLOTS:
         QFETCH(bool, running);
         ShownForm f;
         QWidget *top = f.child<QCheckBox>("CBTop");
-        sendNativeKey(top, Qt::Key_1, {}, 10, 0x31, "1");
+        sendNativeKey(top, Qt::Key_1, {}, 10, 0x31, u"1"_s);
         sendNativeKey(top, qtKey, Qt::KeyboardModifiers(mods), scanCode, 0);
         QCOMPARE(f.display(), display);
         QCOMPARE(TimerState.Running, running ? 1 : 0);
@@ -157,27 +159,27 @@ private Q_SLOTS:
         auto *to = f.form->findChild<QCheckBox *>(box);
         QVERIFY(to);
         to->setFocus();
-        sendNativeKey(to, Qt::Key_2, {}, XkDigit2, 0x32, "2");
+        sendNativeKey(to, Qt::Key_2, {}, XkDigit2, 0x32, u"2"_s);
         sendNativeKey(to, qtKey, Qt::KeyboardModifiers(mods), scanCode, 0);
         QCOMPARE(to->isChecked(), toggled);
         QCOMPARE(TimerState.Running, running ? 1 : 0);
-        QCOMPARE(f.display(), QString("00:00:02"));
+        QCOMPARE(f.display(), u"00:00:02"_s);
     }
 
     void releasesWithoutTheirPressAreIgnored() {
         ShownForm f;
         QWidget *top = f.child<QCheckBox>("CBTop");
         QTest::keyRelease(top, Qt::Key_5);
-        QCOMPARE(f.display(), QString("00:00:00"));
+        QCOMPARE(f.display(), u"00:00:00"_s);
         // A held key repeats: only the real release counts.
         QTest::keyPress(top, Qt::Key_5);
-        QKeyEvent repeatRelease(QEvent::KeyRelease, Qt::Key_5, Qt::NoModifier, "5", true);
+        QKeyEvent repeatRelease(QEvent::KeyRelease, Qt::Key_5, Qt::NoModifier, u"5"_s, true);
         QApplication::sendEvent(top, &repeatRelease);
-        QKeyEvent repeatPress(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, "5", true);
+        QKeyEvent repeatPress(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, u"5"_s, true);
         QApplication::sendEvent(top, &repeatPress);
-        QCOMPARE(f.display(), QString("00:00:00"));
+        QCOMPARE(f.display(), u"00:00:00"_s);
         QTest::keyRelease(top, Qt::Key_5);
-        QCOMPARE(f.display(), QString("00:00:05"));
+        QCOMPARE(f.display(), u"00:00:05"_s);
     }
 
     void spaceTogglesBoxOnly() {
@@ -186,7 +188,7 @@ private Q_SLOTS:
         QTest::keyClick(top, Qt::Key_Space);
         QVERIFY(f.child<QCheckBox>("CBTop")->isChecked());
         QCOMPARE(TimerState.OnTop, 1);
-        QCOMPARE(f.display(), QString("00:00:00"));
+        QCOMPARE(f.display(), u"00:00:00"_s);
         QCOMPARE(TimerState.SecsSet, 0u);
     }
 
@@ -203,10 +205,10 @@ private Q_SLOTS:
             if (!box || box->property("seen").toBool()) return;
             box->setProperty("seen", true);
             ++boxes;
-            QCOMPARE(box->windowTitle(), QString("Warning!"));
+            QCOMPARE(box->windowTitle(), u"Warning!"_s);
             QCOMPARE(box->text(),
-                     QString("The Time value should greater than 0! Please enter the time and "
-                             "press Start"));
+                     u"The Time value should greater than 0! Please enter the time and "
+                     "press Start"_s);
             QCOMPARE(box->icon(), QMessageBox::NoIcon);
             QCOMPARE(box->buttons().size(), 1);
             QVERIFY(box->isModal());
@@ -223,7 +225,7 @@ private Q_SLOTS:
         QCOMPARE(boxes, 1);
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(TimerState.Running, 0);
-        QCOMPARE(f.display(), QString("00:00:00"));
+        QCOMPARE(f.display(), u"00:00:00"_s);
     }
 
     // A held Enter of which X read one repeat pair apart: the plain release
@@ -265,7 +267,7 @@ private Q_SLOTS:
 
 private:
     static void sendEnter(QWidget *to, QEvent::Type type, quint64 timeMs, bool repeat) {
-        QKeyEvent ev(type, Qt::Key_Return, Qt::NoModifier, XkReturn, 0xff0d, 0, "\r", repeat);
+        QKeyEvent ev(type, Qt::Key_Return, Qt::NoModifier, XkReturn, 0xff0d, 0, u"\r"_s, repeat);
         ev.setTimestamp(timeMs);
         QApplication::sendEvent(to, &ev);
     }

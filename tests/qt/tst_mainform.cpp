@@ -15,6 +15,7 @@
 
 using namespace corvana;
 using namespace corvana::testing;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -52,7 +53,7 @@ private Q_SLOTS:
     void windowAtStart() {
         ShownForm f;
         TMainForm &w = *f.form;
-        QCOMPARE(w.windowTitle(), QString("Corvana Timer"));
+        QCOMPARE(w.windowTitle(), u"Corvana Timer"_s);
         QCOMPARE(w.size(), QSize(280, 40));
         QCOMPARE(w.minimumSize(), QSize(280, 40));
         QCOMPARE(w.maximumSize(), QSize(280, 40));
@@ -60,13 +61,13 @@ private Q_SLOTS:
         QVERIFY2(!flags.testFlag(Qt::WindowMaximizeButtonHint), "no maximise button");
         QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
         QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
-        QCOMPARE(f.display(), QString("00:00:00"));
-        QCOMPARE(f.child<QLabel>("Label1")->text(), QString(":"));
-        QCOMPARE(f.child<QLabel>("Label2")->text(), QString(":"));
-        QCOMPARE(f.child<QToolButton>("BtnStart")->text(), QString("RUN"));
-        QCOMPARE(f.child<QToolButton>("BtnClear")->text(), QString("CLR"));
-        QCOMPARE(f.child<QCheckBox>("CBTop")->text(), QString("TOP"));
-        QCOMPARE(f.child<QCheckBox>("CBMute")->text(), QString("Mute"));
+        QCOMPARE(f.display(), u"00:00:00"_s);
+        QCOMPARE(f.child<QLabel>("Label1")->text(), u":"_s);
+        QCOMPARE(f.child<QLabel>("Label2")->text(), u":"_s);
+        QCOMPARE(f.child<QToolButton>("BtnStart")->text(), u"RUN"_s);
+        QCOMPARE(f.child<QToolButton>("BtnClear")->text(), u"CLR"_s);
+        QCOMPARE(f.child<QCheckBox>("CBTop")->text(), u"TOP"_s);
+        QCOMPARE(f.child<QCheckBox>("CBMute")->text(), u"Mute"_s);
         QVERIFY(!f.child<QCheckBox>("CBTop")->isChecked());
         QVERIFY(!f.child<QCheckBox>("CBMute")->isChecked());
         QTRY_COMPARE(QApplication::focusWidget(),
@@ -81,8 +82,7 @@ private Q_SLOTS:
         const QRect frame = f.form->frameGeometry();
         QVERIFY2(qAbs(frame.center().x() - area.center().x()) <= 1 &&
                      qAbs(frame.center().y() - area.center().y()) <= 1,
-                 qPrintable(QString("frame centre %1,%2, area centre %3,%4")
-                                .arg(frame.center().x())
+                 qPrintable(u"frame centre %1,%2, area centre %3,%4"_s.arg(frame.center().x())
                                 .arg(frame.center().y())
                                 .arg(area.center().x())
                                 .arg(area.center().y())));
@@ -127,21 +127,20 @@ private Q_SLOTS:
     void fieldFontFitsAndHoursStayInside() {
         ShownForm f;
         QLabel *hh = f.child<QLabel>("LabHH");
-        QVERIFY2(QFontMetrics(hh->font()).horizontalAdvance("00") <= 30,
-                 qPrintable(QString("'00' is %1 px wide in %2")
-                                .arg(QFontMetrics(hh->font()).horizontalAdvance("00"))
+        QVERIFY2(QFontMetrics(hh->font()).horizontalAdvance(u"00"_s) <= 30,
+                 qPrintable(u"'00' is %1 px wide in %2"_s
+                                .arg(QFontMetrics(hh->font()).horizontalAdvance(u"00"_s))
                                 .arg(hh->font().family())));
         QCOMPARE(f.child<QLabel>("Label1")->font(), hh->font());
         // 99:99:99 run out: the end shows 100:40:39, the first tick 100:40:38.
         for (int i = 0; i < 6; ++i) f.form->CBTopKeyUp('9');
         f.form->CBTopKeyUp(13);
         f.form->TimerSecTimer();
-        QCOMPARE(f.display(), QString("100:40:38"));
+        QCOMPARE(f.display(), u"100:40:38"_s);
         // Right-aligned, the three digits reach left to the window's edge and
         // no further; the field then grows right, short of the colon.
-        const int text = QFontMetrics(hh->font()).horizontalAdvance("100");
-        const QString seen = QString("hours field %1,%2 %3x%4 for %5 px of text")
-                                 .arg(hh->x())
+        const int text = QFontMetrics(hh->font()).horizontalAdvance(u"100"_s);
+        const QString seen = u"hours field %1,%2 %3x%4 for %5 px of text"_s.arg(hh->x())
                                  .arg(hh->y())
                                  .arg(hh->width())
                                  .arg(hh->height())
@@ -169,10 +168,10 @@ private Q_SLOTS:
         f.form->CBTopKeyUp('5');
         f.form->CBTopKeyUp(13);
         QVERIFY(sec.isEnabled());
-        QCOMPARE(f.child<QToolButton>("BtnStart")->text(), QStringLiteral("STP"));
+        QCOMPARE(f.child<QToolButton>("BtnStart")->text(), u"STP"_s);
         f.form->BtnStartClick();
         QVERIFY(!sec.isEnabled());
-        QCOMPARE(f.display(), QStringLiteral("00:00:05"));
+        QCOMPARE(f.display(), u"00:00:05"_s);
     }
 
     void enablingARunningTimerKeepsItsPhase() {
@@ -214,7 +213,7 @@ private Q_SLOTS:
         f.form->CBTopKeyUp(13);
         QThread::msleep(400);
         QTRY_VERIFY(f.child<QTimer>("TimerBeep")->isActive());
-        QCOMPARE(f.display(), QString("00:00:03"));
+        QCOMPARE(f.display(), u"00:00:03"_s);
         QCOMPARE(TimerState.SecsLeft, 3u);
         QCOMPARE(TimerState.Running, 0);
         QCOMPARE(TimerState.Alarming, 1);
@@ -288,8 +287,8 @@ private Q_SLOTS:
             for (QPoint p : {QPoint(1, 1), QPoint(278, 38), QPoint(12, 37), QPoint(57, 3),
                              QPoint(60, 20), QPoint(150, 38), QPoint(275, 10), QPoint(275, 30)}) {
                 const QColor seen = shot.pixelColor(p * shot.devicePixelRatio());
-                QVERIFY2(seen == background, qPrintable(QString("%1 at %2,%3: expected %4, saw %5")
-                                                            .arg(red ? "red" : "plain")
+                QVERIFY2(seen == background, qPrintable(u"%1 at %2,%3: expected %4, saw %5"_s
+                                                            .arg(red ? u"red"_s : u"plain"_s)
                                                             .arg(p.x())
                                                             .arg(p.y())
                                                             .arg(background.name(), seen.name())));
@@ -302,7 +301,7 @@ private Q_SLOTS:
                 const QColor behind = w->palette().color(QPalette::Window);
                 QCOMPARE(behind, background);
                 QVERIFY2(contrast(text, behind) >= 3.0,
-                         qPrintable(QString("%1 text %2 on %3: contrast %4")
+                         qPrintable(u"%1 text %2 on %3: contrast %4"_s
                                         .arg(w->objectName(), text.name(), behind.name())
                                         .arg(contrast(text, behind))));
             }

@@ -11,6 +11,7 @@
 using namespace corvana;
 using namespace std::chrono_literals;
 using Wake = SecondTimer::Wake;
+using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(corvana::SecondTimer::Wake)
 
@@ -64,8 +65,7 @@ private Q_SLOTS:
         const auto remaining = c.timer.remainingTime();
         const auto onGrid = std::max(0ns, (c.timeouts + 1) * 100ms - elapsed);
         QVERIFY2(remaining <= onGrid + 2ms,
-                 qPrintable(QString("%1 timeouts after %2 ms, next in %3 ms")
-                                .arg(c.timeouts)
+                 qPrintable(u"%1 timeouts after %2 ms, next in %3 ms"_s.arg(c.timeouts)
                                 .arg(elapsed.count() / 1e6)
                                 .arg(remaining.count() / 1e6)));
     }
