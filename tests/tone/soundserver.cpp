@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "soundserver.h"
 
+#ifdef __linux__
 #include <sys/prctl.h>
+#endif
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -19,7 +21,16 @@ constexpr int StartTimeoutMs = 20000;
 }  // namespace
 
 void tieToThisProcess(QProcess &process) {
+#ifdef __linux__
     process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+#else
+    Q_UNUSED(process);
+#endif
+}
+
+QString absentServerAddress() {
+    return QStringLiteral("unix:") + QDir::tempPath() +
+           QStringLiteral("/corvana-no-such-server/native");
 }
 
 SoundServer::SoundServer() : m_dir(QDir::tempPath() + QStringLiteral("/corvana-pa-XXXXXX")) {
@@ -129,6 +140,34 @@ void SoundServer::useFromThisProcess(const QString &serverAddress) const {
          {"HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "PULSE_RUNTIME_PATH", "PULSE_STATE_PATH"})
         qputenv(name, m_environment.value(QString::fromLatin1(name)).toLocal8Bit());
     qputenv("PULSE_SERVER", (serverAddress.isEmpty() ? address() : serverAddress).toLocal8Bit());
+}
+
+QStringList SoundServer::clientNames() const {
+    QByteArray listing;
+    if (!runClient(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("clients")},
+                   10000, &listing))
+        return {};
+    QStringList names;
+    const QByteArray key = "application.name = \"";
+    for (const QByteArray &line : listing.split('\n')) {
+        const qsizetype at = line.indexOf(key);
+        if (at >= 0) names << QString::fromUtf8(line.mid(at + key.size()).chopped(1));
+    }
+    return names;
+}
+
+QStringList SoundServer::sampleNames() const {
+    QByteArray listing;
+    if (!runClient(QStringLiteral("pactl"),
+                   {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("samples")},
+                   10000, &listing))
+        return {};
+    QStringList names;
+    for (const QByteArray &line : listing.split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() > 1) names << QString::fromUtf8(fields[1]);
+    }
+    return names;
 }
 
 bool SoundServer::runClient(const QString &program, const QStringList &arguments, int timeoutMs,

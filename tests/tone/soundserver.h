@@ -14,6 +14,9 @@ inline constexpr unsigned RecordRate = 48000;
 // Makes the process die with the test, even if the test itself crashes or is killed.
 void tieToThisProcess(QProcess &process);
 
+// A server address nobody listens on, for a desktop without a sound server.
+QString absentServerAddress();
+
 class SoundServer {
 public:
     SoundServer();
@@ -40,6 +43,9 @@ public:
     bool runClient(const QString &program, const QStringList &arguments, int timeoutMs = 10000,
                    QByteArray *output = nullptr) const;
     QProcessEnvironment environment() const { return m_environment; }
+    // The application names of the clients connected now, and the names in the sample cache.
+    QStringList clientNames() const;
+    QStringList sampleNames() const;
     // Points this process's own sound clients (libpulse, Qt Multimedia) at the server, and its
     // home and runtime directories into the private ones. serverAddress overrides the server.
     void useFromThisProcess(const QString &serverAddress = {}) const;
