@@ -52,39 +52,45 @@ PulseAlarmTone::~PulseAlarmTone() {
 }
 
 void PulseAlarmTone::play(unsigned frequencyHz, unsigned durationMs) {
+    if (std::uint64_t{durationMs} * ToneSampleRate / 1000 == 0) return;
+    const Request request{frequencyHz, durationMs};
     {
         std::lock_guard lock(m_mutex);
-        m_pending = Request{frequencyHz, durationMs};
+        // The server mixes whatever it is asked to play, so a tone that comes while ours still
+        // sounds waits for its end (on the worker) rather than sounding on top of it.
+        if (!m_workerBusy && Clock::now() >= m_toneEnds && playNow(request)) {
+            m_pending.reset();
+            return;
+        }
+        m_pending = request;
     }
     m_wake.notify_one();
 }
 
 void PulseAlarmTone::run() {
     std::unique_lock lock(m_mutex);
-    for (;;) {
-        m_wake.wait(lock, [this] { return m_stopping || m_pending; });
-        // The server mixes whatever it is asked to play, so a tone that comes while ours still
-        // sounds waits for its end rather than sounding on top of it.
-        while (!m_stopping && Clock::now() < m_toneEnds) m_wake.wait_until(lock, m_toneEnds);
-        if (m_stopping) break;
-        const Request request = *m_pending;
-        m_pending.reset();
-        lock.unlock();
+    while (!m_stopping) {
+        if (!m_pending) {
+            m_wake.wait(lock);
+        } else if (Clock::now() < m_toneEnds) {
+            m_wake.wait_until(lock, m_toneEnds);
+        } else {
+            const Request request = *m_pending;
+            m_pending.reset();
+            m_workerBusy = true;
+            lock.unlock();
 
-        std::string error;
-        if (!serve(request, error)) failed(error);
+            std::string error;
+            if (!serve(request, error)) failed(error);
 
-        lock.lock();
+            lock.lock();
+            m_workerBusy = false;
+        }
     }
-    lock.unlock();
     m_session.reset();
     if (m_loop) {
-        pa_mainloop *loop = m_loop;
-        {
-            std::lock_guard guard(m_mutex);
-            m_loop = nullptr;
-        }
-        m_pa->pa_mainloop_free(loop);
+        m_pa->pa_mainloop_free(m_loop);
+        m_loop = nullptr;
     }
 }
 
@@ -101,26 +107,27 @@ bool PulseAlarmTone::prepare(std::string &error) {
     return true;
 }
 
-bool PulseAlarmTone::takeAnswer(std::string &error) {
+PulseAlarmTone::Next PulseAlarmTone::takeAnswer(std::string &error) {
+    if (!m_session) return Next::SetUp;
     std::string gone;
     if (!m_session->catchUp(gone)) {
         // The server went away since the last tone (maybe it restarted): a new connection
         // follows at once.
         qCDebug(lcTone, "the connection to the sound server is gone (%s)", gone.c_str());
         m_session.reset();
-        return true;
+        return Next::SetUp;
     }
-    switch (m_session->answer()) {
+    switch (m_session->takeAnswer()) {
         case PulseSession::Answer::NothingAsked:
-            return true;
+            return Next::Play;
         case PulseSession::Answer::Playing:
             played();
-            return true;
+            return Next::Play;
         case PulseSession::Answer::Refused:
             // The bell stands in for the tone that was not heard, late, and this one is asked
             // for with the sample uploaded again.
             failed("the sound server did not play it: " + m_session->refusal());
-            return true;
+            return Next::Play;
         case PulseSession::Answer::Waiting:
             break;
     }
@@ -132,13 +139,36 @@ bool PulseAlarmTone::takeAnswer(std::string &error) {
     } else {
         error = "the sound server is slow to answer";
     }
+    return Next::Fail;
+}
+
+bool PulseAlarmTone::playNow(const Request &request) {
+    std::string error;
+    switch (takeAnswer(error)) {
+        case Next::Fail:
+            failed(error);
+            return true;
+        case Next::SetUp:
+            return false;
+        case Next::Play:
+            break;
+    }
+    if (!m_session->hasSample(sampleName(request.frequencyHz, request.durationMs))) return false;
+    if (send(request, error)) return true;
+    // The connection broke just now; the worker makes a new one.
+    m_session.reset();
     return false;
 }
 
 bool PulseAlarmTone::serve(const Request &request, std::string &error) {
-    if (std::uint64_t{request.durationMs} * ToneSampleRate / 1000 == 0) return true;
     if (!prepare(error)) return false;
-    if (m_session && !takeAnswer(error)) return false;
+    switch (takeAnswer(error)) {
+        case Next::Fail:
+            return false;
+        case Next::SetUp:
+        case Next::Play:
+            break;
+    }
 
     const auto started = Clock::now();
     const auto deadline = started + SetUpTimeout;
@@ -161,10 +191,13 @@ bool PulseAlarmTone::serve(const Request &request, std::string &error) {
         qCDebug(lcTone, "left out a tone %.1f ms late", msSince(started));
         return true;
     }
-    if (!m_session->play(name, error)) {
-        m_session.reset();
-        return false;
-    }
+    if (send(request, error)) return true;
+    m_session.reset();
+    return false;
+}
+
+bool PulseAlarmTone::send(const Request &request, std::string &error) {
+    if (!m_session->play(sampleName(request.frequencyHz, request.durationMs), error)) return false;
     m_toneEnds = Clock::now() + std::chrono::milliseconds(request.durationMs);
     return true;
 }

@@ -186,6 +186,12 @@ void PulseSession::onPlayAnswer(pa_context *context, std::uint32_t index, void *
     }
 }
 
+PulseSession::Answer PulseSession::takeAnswer() {
+    const Answer answer = m_answer;
+    if (answer != Answer::Waiting) m_answer = Answer::NothingAsked;
+    return answer;
+}
+
 bool PulseSession::play(const std::string &name, std::string &error) {
     const Proplist props = playProperties(m_pa);
     // The server's own volume for the sample, which the desktop may have set for alarms.

@@ -50,7 +50,8 @@ public:
     // Asks the server to play an uploaded sample, and returns once the request is on its way;
     // catchUp() reads the answer later.
     bool play(const std::string &name, std::string &error);
-    Answer answer() const { return m_answer; }
+    // Takes the answer to the last play(): once read, Playing and Refused are not seen again.
+    Answer takeAnswer();
     // Why the server refused the last play(). A refused sample counts as not uploaded: the
     // server may have lost it.
     std::string refusal() const;
