@@ -24,6 +24,11 @@ constexpr auto AnswerTimeout = 2s;
 // stuck all that time) and is left out; the next tick plays on the connection it made.
 constexpr auto LateAfter = 250ms;
 
+// Silence uploaded after each tone. PipeWire's stand-in for PulseAudio (0.3.65 at least) plays
+// a cached sample only in whole periods of its graph and drops the rest, cutting off up to two
+// periods (about 40 ms at its usual 1024 frames) with a click; what it drops now is silence.
+constexpr unsigned SilentTailMs = 100;
+
 // Named by what it sounds like, so every run of the program (and every copy running at once)
 // shares one entry in the server's cache rather than leaving one behind each.
 std::string sampleName(unsigned frequencyHz, unsigned durationMs) {
@@ -180,7 +185,8 @@ bool PulseAlarmTone::serve(const Request &request, std::string &error) {
     }
     const std::string name = sampleName(request.frequencyHz, request.durationMs);
     if (!m_session->hasSample(name)) {
-        const auto samples = generateTone(request.frequencyHz, request.durationMs);
+        auto samples = generateTone(request.frequencyHz, request.durationMs);
+        samples.resize(samples.size() + ToneSampleRate * SilentTailMs / 1000);
         if (!m_session->upload(name, samples, deadline, error)) {
             m_session.reset();
             return false;
