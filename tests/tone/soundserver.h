@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <memory>
+#include <vector>
 
 namespace corvana::testing {
 
@@ -19,7 +21,13 @@ QString absentServerAddress();
 
 class SoundServer {
 public:
-    SoundServer();
+    // What answers the PulseAudio protocol: PulseAudio itself, or PipeWire's stand-in for it
+    // (with PipeWire and its session manager behind it, on a bus of their own).
+    enum class Kind { PulseAudio, PipeWire };
+    // Whether this kind's programs are installed.
+    static bool isInstalled(Kind kind);
+
+    explicit SoundServer(Kind kind = Kind::PulseAudio);
     // Stops the server, so a failing test leaves nothing running.
     ~SoundServer();
 
@@ -30,7 +38,8 @@ public:
     // its null sink is there. On failure, error says why.
     bool start(QString *error);
     void stop();
-    // Dies the way a crashed server does: no goodbye to its clients.
+    // Dies the way a crashed server does: no goodbye to its clients. For PipeWire, only its
+    // PulseAudio server goes, as do freeze() and thaw().
     void crash();
     // A server that still holds its socket but answers nothing.
     void freeze();
@@ -51,8 +60,14 @@ public:
     void useFromThisProcess(const QString &serverAddress = {}) const;
 
 private:
+    bool startPipeWireDaemons(QString *error);
+    void keepLog(QProcess &process);
+
+    const Kind m_kind;
     QTemporaryDir m_dir;
     QProcessEnvironment m_environment;
+    // PipeWire's daemons behind its PulseAudio server, in the order they start.
+    std::vector<std::unique_ptr<QProcess>> m_daemons;
     QProcess m_server;
     QByteArray m_log;
 };

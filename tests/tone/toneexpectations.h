@@ -41,9 +41,9 @@ inline void playPromptly(AlarmTone &tone, unsigned frequency, unsigned durationM
 // falls under the threshold), its pitch, and its level (no volume change on the way, no
 // clipping).
 inline void verifyHeardTone(MonitorRecorder &recorder, const Burst &burst, unsigned frequency,
-                            unsigned durationMs) {
+                            unsigned durationMs, double lengthToleranceMs = 3.0) {
     const double lengthMs = toMs(burst.length());
-    QVERIFY2(std::abs(lengthMs - durationMs) <= 3.0,
+    QVERIFY2(std::abs(lengthMs - durationMs) <= lengthToleranceMs,
              qPrintable(QStringLiteral("expected a %1 ms tone, heard %2 ms")
                             .arg(durationMs)
                             .arg(lengthMs, 0, 'f', 1)));
@@ -67,7 +67,7 @@ inline void verifyHeardTone(MonitorRecorder &recorder, const Burst &burst, unsig
 // are each the tone asked for. Returns all of them.
 inline std::vector<Burst> verifyTonesHeard(MonitorRecorder &recorder, std::size_t count,
                                            std::size_t from, unsigned frequency,
-                                           unsigned durationMs) {
+                                           unsigned durationMs, double lengthToleranceMs = 3.0) {
     const std::vector<Burst> bursts = waitForTones(recorder, count);
     [&] {
         QVERIFY2(
@@ -75,7 +75,7 @@ inline std::vector<Burst> verifyTonesHeard(MonitorRecorder &recorder, std::size_
             qPrintable(
                 QStringLiteral("expected %1 tone(s), heard %2").arg(count).arg(describe(bursts))));
         for (std::size_t i = from; i < count; ++i) {
-            verifyHeardTone(recorder, bursts[i], frequency, durationMs);
+            verifyHeardTone(recorder, bursts[i], frequency, durationMs, lengthToleranceMs);
             if (QTest::currentTestFailed()) return;
         }
     }();

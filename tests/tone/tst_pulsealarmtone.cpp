@@ -36,14 +36,14 @@ class TestPulseAlarmTone : public QObject {
     }
 
     // Alarm ticks: each plays the alarm's tone and must be heard as such.
-    void verifyTicksHeard(AlarmTone &tone, int ticks) {
+    void verifyTicksHeard(AlarmTone &tone, int ticks, double lengthToleranceMs = 3.0) {
         const std::size_t before = heardTones(*m_recorder).size();
         for (int tick = 0; tick < ticks; ++tick) {
             if (tick > 0) QTest::qWait(TickMs);
             playPromptly(tone, 1000, 165);
             if (QTest::currentTestFailed()) return;
         }
-        verifyTonesHeard(*m_recorder, before + ticks, before, 1000, 165);
+        verifyTonesHeard(*m_recorder, before + ticks, before, 1000, 165, lengthToleranceMs);
     }
 
     // Ticks without a server to play them: the bell rings for each.
@@ -111,6 +111,22 @@ private Q_SLOTS:
         QCOMPARE(m_server->clientNames().count(QStringLiteral("Corvana Timer")), 1);
         QCOMPARE(m_server->sampleNames(),
                  QStringList{QStringLiteral("corvana-timer-1000hz-165ms")});
+    }
+
+    // Most desktops now run PipeWire's stand-in for PulseAudio, which plays cached samples in
+    // its own way: in whole periods of its graph, cutting off what is left over (up to 40 ms),
+    // and a millisecond or two short at the ends even then.
+    void alarmThroughPipeWire() {
+        if (!SoundServer::isInstalled(SoundServer::Kind::PipeWire))
+            QSKIP("PipeWire's PulseAudio server is not installed (scripts/deps.sh tone)");
+        m_server = std::make_unique<SoundServer>(SoundServer::Kind::PipeWire);
+        m_server->useFromThisProcess();
+        startRecorded(*m_server, m_recorder);
+        if (QTest::currentTestFailed()) return;
+        auto tone = makeTone();
+        verifyTicksHeard(*tone, 3, 8.0);
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(m_bells.load(), 0);
     }
 
     // Ticks that arrive while a tone still plays are neither mixed into it nor all played one
