@@ -67,11 +67,14 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Corvana Timer counts down hours, minutes a
 When the time is up it comes to the front, flashes red and beeps until it
 is stopped. It is driven by the keyboard as well as the mouse.")
 # Libraries come from the binary's own needs. The xcb platform plugin is
-# loaded at run time, and so is libpulse (at the first alarm), so nothing
-# links them. The tone plays through PulseAudio or PipeWire's stand-in;
-# without either the timer rings the desktop bell instead.
+# loaded at run time, and so is libpulse by the tone's backend (at the first
+# alarm), so nothing links them. The tone plays through PulseAudio or
+# PipeWire's stand-in; without either the timer rings the desktop bell instead.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libpulse0")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+if(TARGET corvana_tone_pulse)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libpulse0")
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse")
+endif()
 
 include(CPack)
