@@ -48,16 +48,19 @@ BENCH_RUN=$here/work/run-$(date +%Y%m%d-%H%M%S)
 mkdir -p "$BENCH_RUN"
 date '+%Y-%m-%d %H:%M %Z' >"$BENCH_RUN/started"
 git -C "$root" describe --always --dirty >"$BENCH_RUN/revision" 2>/dev/null || echo "not committed yet" >"$BENCH_RUN/revision"
+py=/usr/bin/python3 # Debian's, for python3-xlib, python3-gi and pyatspi
 # shellcheck source=bench/desktop.sh
 source "$here/desktop.sh"
 trap desktop_stop EXIT
 trap 'exit 130' INT TERM
 echo "== desktop"
+mkdir -p "$BENCH_RUN/logs"
 desktop_start
 echo "   DISPLAY=$DISPLAY, records in $BENCH_RUN"
 
 export BENCH_BUILD=$build
-py=/usr/bin/python3 # Debian's, for python3-xlib, python3-gi and pyatspi
+# The tools end what they launch with the harness's stop_group.
+export PYTHONPATH=$root/tests/desktop${PYTHONPATH:+:$PYTHONPATH}
 cd "$here/tools"
 status=0
 step() {

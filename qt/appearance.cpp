@@ -5,8 +5,11 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QToolButton>
 #include <cmath>
 
+#include "checkboxfit.h"
+#include "flatbutton.h"
 #include "ui_corvana.h"
 
 namespace corvana {
@@ -57,29 +60,38 @@ QFont pixelFont(const QStringList &families, int pixelSize) {
 
 }  // namespace
 
-QFont fittingFont(const QStringList &families, int pixelSize, const QString &sample, int width) {
+QFont fittingFont(const QStringList &families, int pixelSize,
+                  const std::function<bool(const QFont &)> &fits, int smallest) {
     for (const QString &family : families) {
         if (!QFontDatabase::hasFamily(family)) continue;
         QFont font(family);
         font.setPixelSize(pixelSize);
-        if (QFontMetrics(font).horizontalAdvance(sample) <= width) return font;
+        if (fits(font)) return font;
     }
     QFont font = pixelFont(families, pixelSize);
-    while (font.pixelSize() > 1 && QFontMetrics(font).horizontalAdvance(sample) > width)
+    while (font.pixelSize() > std::max(1, smallest) && !fits(font))
         font.setPixelSize(font.pixelSize() - 1);
     return font;
+}
+
+QFont fittingFont(const QStringList &families, int pixelSize, const QString &sample, int width) {
+    return fittingFont(families, pixelSize, [&](const QFont &font) {
+        return QFontMetrics(font).horizontalAdvance(sample) <= width;
+    });
 }
 
 void Appearance::apply() {
     const QFont field = fittingFont(FieldFamilies, FieldPixels, QStringLiteral("00"), FieldWidth);
     for (QLabel *label : {m_ui.LabHH, m_ui.LabMM, m_ui.LabSS, m_ui.Label1, m_ui.Label2})
         label->setFont(field);
+    for (const QLabel *label : {m_ui.LabHH, m_ui.LabMM, m_ui.LabSS})
+        m_fieldHomes.insert(label, label->geometry());
     const QFont button = pixelFont(CaptionFamilies, ButtonPixels);
-    m_ui.BtnStart->setFont(button);
-    m_ui.BtnClear->setFont(button);
-    const QFont box = pixelFont(CaptionFamilies, BoxPixels);
-    m_ui.CBTop->setFont(box);
-    m_ui.CBMute->setFont(box);
+    for (QToolButton *b : {m_ui.BtnStart, m_ui.BtnClear}) {
+        b->setFont(button);
+        FlatButtonLook::apply(*b);
+    }
+    fitCheckBoxes(m_form, {m_ui.CBTop, m_ui.CBMute}, CaptionFamilies, BoxPixels);
     refresh();
 }
 
@@ -89,8 +101,9 @@ void Appearance::refresh() {
 
     m_plain = base;
     m_plainCaptions = base;
-    // Captions of buttons and boxes are drawn in the title-bar colour where it
-    // reads well on the window, else in the ordinary text colour.
+    // Captions of buttons and boxes are drawn in the palette's highlight
+    // (accent) colour, the nearest Qt has to the active title bar's colour,
+    // where it reads well on the window, else in the ordinary text colour.
     const QColor accent = base.color(QPalette::Highlight);
     const QColor caption =
         contrast(accent, face) >= 3.0 ? accent : base.color(QPalette::WindowText);
@@ -116,12 +129,13 @@ void Appearance::setColour(WindowColour colour) {
 }
 
 void Appearance::fitToText(QLabel &label) {
-    const QRect old = label.geometry();
-    const int width = std::max(FieldWidth, label.sizeHint().width());
-    if (width == old.width()) return;
-    const int left =
-        label.alignment().testFlag(Qt::AlignRight) ? old.right() + 1 - width : old.left();
-    label.setGeometry(left, old.top(), width, old.height());
+    const QRect home = m_fieldHomes.value(&label, label.geometry());
+    const int width = std::max(home.width(), label.sizeHint().width());
+    const int left = label.alignment().testFlag(Qt::AlignRight)
+                         ? std::max(0, home.right() + 1 - width)
+                         : home.left();
+    const QRect fitted(left, home.top(), width, home.height());
+    if (fitted != label.geometry()) label.setGeometry(fitted);
 }
 
 }  // namespace corvana

@@ -2,8 +2,11 @@
 #pragma once
 
 #include <QFont>
+#include <QHash>
 #include <QPalette>
+#include <QRect>
 #include <QStringList>
+#include <functional>
 
 #include "windowops.h"
 
@@ -20,6 +23,12 @@ namespace corvana {
 // `width` pixels at `pixelSize`; when none does, the first installed one,
 // made smaller until the sample fits.
 QFont fittingFont(const QStringList &families, int pixelSize, const QString &sample, int width);
+
+// The same choice with any test of fit: the first installed family in which
+// `fits` holds at `pixelSize`, else the first installed one made smaller
+// until it holds (or reaches `smallest` pixels).
+QFont fittingFont(const QStringList &families, int pixelSize,
+                  const std::function<bool(const QFont &)> &fits, int smallest = 1);
 
 // Fonts and colours of the main window, taken from the platform's palette so
 // that text stays readable in light and dark themes and on the alarm's red.
@@ -38,8 +47,9 @@ public:
 
     // Sizes a time field to its text, never narrower than the form made it.
     // A right-aligned field keeps its right edge, so "100" hours grow to the
-    // left; the others keep their left edge.
-    static void fitToText(QLabel &label);
+    // left, but never past the window's left edge: from there on the field
+    // grows to the right. The others keep their left edge.
+    void fitToText(QLabel &label);
 
 private:
     QWidget &m_form;
@@ -48,6 +58,8 @@ private:
     QPalette m_plain;
     QPalette m_plainCaptions;
     QPalette m_red;
+    // The time fields' rectangles in the form, which fitToText grows from.
+    QHash<const QLabel *, QRect> m_fieldHomes;
 };
 
 }  // namespace corvana

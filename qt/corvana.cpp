@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 
+#include "accessibility.h"
 #include "alarm.h"
 #include "alarmtone.h"
 #include "buttons.h"
@@ -24,6 +25,7 @@ TMainForm::TMainForm(std::unique_ptr<AlarmTone> tone, QWidget *parent)
       m_tone(tone ? std::move(tone) : createAlarmTone()),
       m_appearance(*this, m_ui),
       m_ops(*this, m_ui, TimerSec, TimerBeep, m_appearance, *m_tone) {
+    installAccessibility();
     m_ui.setupUi(this);
     m_appearance.apply();
     // A fixed single border with minimise and close but no maximise.

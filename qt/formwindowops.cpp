@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "accessibility.h"
 #include "alarmtone.h"
 #include "appearance.h"
 #include "ui_corvana.h"
@@ -33,7 +34,7 @@ void FormWindowOps::setTimeField(TimeField field, std::string_view text) {
                     : field == TimeField::Minutes ? m_ui.LabMM
                                                   : m_ui.LabSS;
     label->setText(toQString(text));
-    Appearance::fitToText(*label);
+    m_appearance.fitToText(*label);
 }
 
 void FormWindowOps::setStartCaption(std::string_view caption) {
@@ -48,6 +49,14 @@ void FormWindowOps::setTimerEnabled(WindowTimer which, bool enabled) {
         timer.stop();
     else if (!timer.isActive())
         timer.start();
+    // The beep timer runs exactly while the alarm is on.
+    if (which == WindowTimer::Beep) announceAlarm(enabled);
+}
+
+void FormWindowOps::announceAlarm(bool on) {
+    if (!m_notice && !on) return;
+    if (!m_notice) m_notice = new AlarmNotice(m_form);
+    m_notice->setAlarm(on);
 }
 
 void FormWindowOps::setWindowColour(WindowColour colour) { m_appearance.setColour(colour); }

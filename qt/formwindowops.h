@@ -12,6 +12,7 @@ class TMainForm;
 
 namespace corvana {
 
+class AlarmNotice;
 class AlarmTone;
 class Appearance;
 
@@ -34,12 +35,16 @@ public:
     void showWarning(std::string_view title, std::string_view text) override;
 
 private:
+    void announceAlarm(bool on);
+
     QWidget &m_form;
     Ui::TMainForm &m_ui;
     QTimer &m_timerSec;
     QTimer &m_timerBeep;
     Appearance &m_appearance;
     AlarmTone &m_tone;
+    // Made at the first alarm, so that it comes last in the window's reading order.
+    AlarmNotice *m_notice = nullptr;
 };
 
 }  // namespace corvana

@@ -8,16 +8,29 @@
 # Extra ctest arguments come from the command line or from CTEST_ARGS, e.g.
 #   CTEST_ARGS="-LE desktop" scripts/test-sanitized.sh
 # Environment: BUILD_DIR (default build-asan), CORVANA_FUZZ_SECONDS (default 60),
-# CORVANA_TEST_AREAS (package lists the tests need besides build and sanitize).
+# CORVANA_TEST_AREAS (the lists in scripts/packages/ to install, default all
+# but bench, as scripts/test.sh does).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BUILD_DIR:-$root/build-asan}
 
-areas=(build sanitize)
-for area in ${CORVANA_TEST_AREAS-test desktop tone window packaging}; do
-    [[ -f "$root/scripts/packages/$area.txt" ]] && areas+=("$area")
+if [[ -n "${CORVANA_TEST_AREAS+set}" ]]; then
+    read -ra areas <<<"$CORVANA_TEST_AREAS"
+else
+    areas=()
+    for list in "$root"/scripts/packages/*.txt; do
+        area=$(basename "$list" .txt)
+        [[ "$area" == bench ]] || areas+=("$area")
+    done
+fi
+for area in "${areas[@]}"; do
+    [[ -f "$root/scripts/packages/$area.txt" ]] || {
+        echo "test-sanitized.sh: no package list scripts/packages/$area.txt" >&2
+        exit 2
+    }
 done
-"$root/scripts/deps.sh" "${areas[@]}"
+# The sanitized build needs clang whatever else was asked for.
+"$root/scripts/deps.sh" build sanitize "${areas[@]}"
 
 # Debug keeps the release hardening (_FORTIFY_SOURCE) out of the way of the
 # sanitizers' own checks; -O1 keeps the long runs and the fuzzer quick.

@@ -23,6 +23,8 @@ struct TTimerState {
     std::uint16_t BlinkCount = 0;
     // Mirrors the TOP box.
     std::uint16_t OnTop = 0;
+
+    bool operator==(const TTimerState &) const = default;
 };
 
 extern TTimerState TimerState;

@@ -4,16 +4,15 @@
 Times are time.monotonic_ns() of this process, taken as soon as an event is
 read; every helper that measures shares this one clock."""
 
-import os
 import re
 import select
-import signal
 import subprocess
 import time
 
 from Xlib import XK, X, Xatom, display, error
 from Xlib.ext import xtest
 from Xlib.protocol import event as xevent
+from xsession import stop_group  # tests/desktop, on PYTHONPATH from run.sh
 
 
 def now_ns():
@@ -207,21 +206,4 @@ class Desk:
 
 def stop(proc, timeout=5.0):
     """Ends a launched program and its process group."""
-    if proc.poll() is None:
-        try:
-            os.killpg(proc.pid, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
-        try:
-            proc.wait(timeout)
-        except subprocess.TimeoutExpired:
-            try:
-                os.killpg(proc.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-            proc.wait()
-    else:
-        try:
-            os.killpg(proc.pid, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
+    stop_group(proc, grace=timeout)

@@ -29,10 +29,7 @@ class DesktopCase(unittest.TestCase):
         self.desk = self.open_desktop(*self.size, sound=self.sound)
 
     def open_desktop(self, width, height, sound):
-        desk = Desktop(sound=sound, width=width, height=height)
-        desk.__enter__()
-        self.addCleanup(desk.close)
-        return desk
+        return self.enterContext(Desktop(sound=sound, width=width, height=height))
 
     def launch(self, **kw):
         return self.desk.launch(**kw)

@@ -64,18 +64,18 @@ class Closing(scenario.DesktopCase):
                     self.assertTrue(before, "%s: expected tones before the close, saw none "
                                     "(loudest sample %d)" % (tag, audio.loudest(rec.samples)))
                 # Nothing of the program lives on (helpers carry its marker too).
-                left = [p for p in app.leftovers() if _wait_gone(p, 3)]
+                left = [p for p in app.leftovers() if not _wait_gone(p, 3)]
                 self.assertEqual([], left, "%s: expected no process left behind" % tag)
 
 
 def _wait_gone(pid, seconds):
-    """True if pid is still there after the given time."""
+    """True once pid is gone, False if it is still there after the given time."""
     end = time.monotonic() + seconds
     while time.monotonic() < end:
         if not os.path.exists("/proc/%d" % pid):
-            return False
+            return True
         time.sleep(0.05)
-    return True
+    return False
 
 
 if __name__ == "__main__":

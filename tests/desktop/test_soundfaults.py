@@ -52,8 +52,12 @@ class SoundFaults(scenario.DesktopCase):
         self.assertFlashes(self.watch_responsive(app, 4.3), "without a server")
         # Eight ticks and more: a line a tick would show.
         self.assertQuiet(app, before, "an alarm without a server")
+        self.assertTrue(app.alive(), "expected the program alive, exit code %s"
+                        % app.proc.poll())
         app.click("RUN")
-        app.wait_for(lambda v: v.caption == "RUN", "RUN to acknowledge")
+        v = app.wait_for(lambda v: v.caption == "RUN", "RUN to acknowledge")
+        self.assertShows(v, time="00:00:01", top=True, what="acknowledged")
+        self.assertSteady(app.watch_colours(1.2), "plain", "after acknowledging")
 
 
 if __name__ == "__main__":

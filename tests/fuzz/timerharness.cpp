@@ -57,15 +57,7 @@ struct Snapshot {
     WindowColour colour;
     int beeps;
 
-    bool operator==(const Snapshot &o) const {
-        const auto &a = state;
-        const auto &b = o.state;
-        return a.Digits == b.Digits && a.SecsLeft == b.SecsLeft && a.SecsSet == b.SecsSet &&
-               a.Running == b.Running && a.Alarming == b.Alarming && a.BlinkCount == b.BlinkCount &&
-               a.OnTop == b.OnTop && fields == o.fields && caption == o.caption &&
-               secEnabled == o.secEnabled && beepEnabled == o.beepEnabled && top == o.top &&
-               stayOnTop == o.stayOnTop && colour == o.colour && beeps == o.beeps;
-    }
+    bool operator==(const Snapshot &) const = default;
 };
 
 class Harness {
@@ -246,8 +238,11 @@ void Harness::run(const std::uint8_t *data, std::size_t size) {
                 e.arg = next() + 1;
                 break;
             case Op::SecLong:
-            case Op::BeepLong:
                 e.arg = (next() + 1) * 256;
+                break;
+            case Op::BeepLong:
+                // Steps small enough to end an alarm on either side of the wrap.
+                e.arg = (next() + 1) * 32;
                 break;
             default:
                 break;

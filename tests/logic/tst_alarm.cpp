@@ -9,15 +9,6 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-// What the window should show after alarm tick number n (1-based count of
-// BlinkCount before the wrap): red for the even second half of each
-// four-tick cycle, plain from each multiple of 4 on, unchanged on odd ticks.
-WindowColour expectedAfter(unsigned n, WindowColour previous) {
-    if (n % 4 == 0) return WindowColour::BtnFace;
-    if (n % 2 == 0) return WindowColour::Red;
-    return previous;
-}
-
 void startAlarm(FakeWindow &w, const char *digits = "1") {
     typeDigits(w, digits);
     ProcessKey(w, VkReturn);
@@ -94,27 +85,47 @@ private Q_SLOTS:
         QCOMPARE(TimerState.Alarming, 1);
     }
 
-    void alarmTickBeepsThenStepsColour() {
+    void alarmTickSoundsTheTone() {
         FakeWindow w;
         startAlarm(w);
-        w.log.clear();
         tickBeep(w);
-        tickBeep(w);
-        QCOMPARE(w.log, (Log{"beep", "beep", "colour red"}));
+        QCOMPARE(w.beeps, 1);
         QCOMPARE(w.lastBeepHz, 1000u);
         QCOMPARE(w.lastBeepMs, 165u);
     }
 
-    void colourCycleFollowsCount() {
+    // Tick by tick from a first alarm: ticks 2 and 3 red, 4 and 5 plain; odd
+    // ticks leave the colour alone.
+    void colourCycle_data() {
+        QTest::addColumn<int>("tick");
+        QTest::addColumn<Log>("calls");            // of that tick alone
+        QTest::addColumn<WindowColour>("colour");  // after it
+        const Log beep{"beep"}, red{"beep", "colour red"}, plain{"beep", "colour face"};
+        const auto R = WindowColour::Red, P = WindowColour::BtnFace;
+        QTest::newRow("tick 1 leaves it plain") << 1 << beep << P;
+        QTest::newRow("tick 2 turns it red") << 2 << red << R;
+        QTest::newRow("tick 3 keeps it red") << 3 << beep << R;
+        QTest::newRow("tick 4 turns it plain") << 4 << plain << P;
+        QTest::newRow("tick 5 keeps it plain") << 5 << beep << P;
+        QTest::newRow("tick 6 red again") << 6 << red << R;
+        QTest::newRow("tick 7 still red") << 7 << beep << R;
+        QTest::newRow("tick 8 plain again") << 8 << plain << P;
+        QTest::newRow("tick 38, ten seconds on, red") << 38 << red << R;
+        QTest::newRow("tick 39 still red") << 39 << beep << R;
+        QTest::newRow("tick 40 plain") << 40 << plain << P;
+    }
+    void colourCycle() {
+        QFETCH(int, tick);
+        QFETCH(Log, calls);
+        QFETCH(WindowColour, colour);
         FakeWindow w;
         startAlarm(w);
-        WindowColour expected = WindowColour::BtnFace;
-        for (unsigned n = 1; n <= 40; ++n) {
-            tickBeep(w);
-            expected = expectedAfter(n, expected);
-            QVERIFY2(w.colour == expected, qPrintable(QString("tick %1").arg(n)));
-        }
-        QCOMPARE(w.beeps, 40);
+        for (int i = 1; i < tick; ++i) QVERIFY(tickBeep(w));
+        w.log.clear();
+        QVERIFY(tickBeep(w));
+        QCOMPARE(w.log, calls);
+        QCOMPARE(w.colour, colour);
+        QCOMPARE(w.beeps, tick);
     }
 
     void countWrapsAfter6400WithThreePlainTicks() {
@@ -179,8 +190,10 @@ private Q_SLOTS:
         QCOMPARE(TimerState.Alarming, 0);
         QCOMPARE(w.colour, WindowColour::BtnFace);
         QCOMPARE(w.warnings, 0);
+        // CLR forgot the duration: the next click is a refused start.
         BtnStartClick(w);
         QCOMPARE(w.warnings, 1);
+        QCOMPARE(TimerState.Running, 0);
     }
 };
 

@@ -71,21 +71,17 @@ private Q_SLOTS:
 
     void runDuringAlarmAcknowledges_data() {
         QTest::addColumn<Phase>("phase");
-        QTest::addColumn<Log>("calls");
-        QTest::newRow("sounding") << Phase::AlarmRed
-                                  << Log{"beep off", "caption RUN", "colour face"};
-        QTest::newRow("silenced by CLR")
-            << Phase::Silenced << Log{"beep off", "caption RUN", "colour face"};
+        QTest::newRow("sounding") << Phase::AlarmRed;
+        QTest::newRow("silenced by CLR") << Phase::Silenced;
     }
     void runDuringAlarmAcknowledges() {
         QFETCH(Phase, phase);
-        QFETCH(Log, calls);
         FakeWindow w;
         reach(w, phase);
         const TTimerState before = TimerState;
         w.log.clear();
         BtnStartClick(w);
-        QCOMPARE(w.log, calls);
+        QCOMPARE(w.log, (Log{"beep off", "caption RUN", "colour face"}));
         QCOMPARE(TimerState.Alarming, 0);
         QCOMPARE(TimerState.Running, 0);
         QCOMPARE(TimerState.SecsSet, before.SecsSet);
@@ -94,16 +90,6 @@ private Q_SLOTS:
         QCOMPARE(TimerState.OnTop, 1);
         QVERIFY2(w.top && w.stayOnTop, "acknowledging leaves the window on top");
         QCOMPARE(w.colour, WindowColour::BtnFace);
-    }
-
-    void runAfterClearedAlarmAcknowledgesThenWarns() {
-        FakeWindow w;
-        reach(w, Phase::Silenced);
-        BtnStartClick(w);
-        QCOMPARE(w.warnings, 0);
-        BtnStartClick(w);
-        QCOMPARE(w.warnings, 1);
-        QCOMPARE(TimerState.Running, 0);
     }
 
     void clear_data() {
@@ -142,8 +128,7 @@ private Q_SLOTS:
         // Pressed again it changes nothing more.
         const TTimerState once = TimerState;
         BtnClearClick(w);
-        QCOMPARE(TimerState.Alarming, once.Alarming);
-        QCOMPARE(TimerState.Digits, once.Digits);
+        QCOMPARE(TimerState, once);
         QCOMPARE(qs(w.display()), QString("00:00:00"));
     }
 

@@ -10,12 +10,6 @@ using namespace corvana::testing;
 
 namespace {
 
-bool sameState(const TTimerState &a, const TTimerState &b) {
-    return a.Digits == b.Digits && a.SecsLeft == b.SecsLeft && a.SecsSet == b.SecsSet &&
-           a.Running == b.Running && a.Alarming == b.Alarming && a.BlinkCount == b.BlinkCount &&
-           a.OnTop == b.OnTop;
-}
-
 // Key codes of a typed string: digits and 'E' for Enter.
 QList<int> keys(const char *typed) {
     QList<int> out;
@@ -104,7 +98,7 @@ private Q_SLOTS:
         const std::string display = w.display();
         w.log.clear();
         ProcessKey(w, VkReturn);
-        QVERIFY2(sameState(before, TimerState), "a refused start must leave the state as it was");
+        QCOMPARE(TimerState, before);
         QCOMPARE(w.log, std::vector<std::string>{"warning"});
         QCOMPARE(w.display(), display);
         QCOMPARE(qs(w.caption), QString("RUN"));
@@ -149,11 +143,12 @@ private Q_SLOTS:
         QCOMPARE(TimerState.Alarming, 1);
         const TTimerState alarm = TimerState;
         for (int k : {int('5'), int(VkReturn)}) ProcessKey(w, static_cast<std::uint16_t>(k));
-        QVERIFY(sameState(alarm, TimerState));
+        QCOMPARE(TimerState, alarm);
         BtnClearClick(w);
         const TTimerState silenced = TimerState;
         for (int k : {int('5'), int(VkReturn)}) ProcessKey(w, static_cast<std::uint16_t>(k));
-        QVERIFY2(sameState(silenced, TimerState), "keys must stay ignored until acknowledged");
+        // Ignored until the alarm is acknowledged, not only while it sounds.
+        QCOMPARE(TimerState, silenced);
         QCOMPARE(w.warnings, 0);
         QCOMPARE(qs(w.display()), QString("00:00:00"));
     }

@@ -19,56 +19,44 @@ struct KeyEvent {
     bool repeat;
 };
 
-}  // namespace
+// Events of one key as words: P or R (press, release) and the time in ms, in
+// lower case when the platform flags the event as an auto-repeat.
+QList<KeyEvent> parseEvents(const QString &words) {
+    QList<KeyEvent> out;
+    for (const QString &w : words.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QChar kind = w.at(0);
+        out.push_back({kind.toUpper() == QLatin1Char('P'), w.mid(1).toULongLong(), kind.isLower()});
+    }
+    return out;
+}
 
-Q_DECLARE_METATYPE(QList<KeyEvent>)
+}  // namespace
 
 class TestKeyReleaseGate : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
     void releasesThatCount_data() {
-        QTest::addColumn<QList<KeyEvent>>("events");
+        QTest::addColumn<QString>("events");
         QTest::addColumn<int>("counted");
-        QTest::newRow("a tap") << QList<KeyEvent>{{true, 10, false}, {false, 90, false}} << 1;
-        QTest::newRow("a release without its press (it closed a box)")
-            << QList<KeyEvent>{{false, 90, false}} << 0;
+        QTest::newRow("a tap") << "P10 R90" << 1;
+        QTest::newRow("a release without its press (it closed a box)") << "R90" << 0;
         QTest::newRow("held here: the repeats are not releases")
-            << QList<KeyEvent>{{true, 10, false},
-                               {false, 600, true}, {true, 600, true},
-                               {false, 630, true}, {true, 630, true},
-                               {false, 900, false}}
-            << 1;
-        QTest::newRow("held after its press closed a box")
-            << QList<KeyEvent>{{false, 600, true}, {true, 600, true},
-                               {false, 630, true}, {true, 630, true},
-                               {false, 900, false}}
-            << 0;
+            << "P10 r600 p600 r630 p630 R900" << 1;
+        QTest::newRow("held after its press closed a box") << "r600 p600 r630 p630 R900" << 0;
         QTest::newRow("held after a box closed, one repeat pair read apart")
-            << QList<KeyEvent>{{false, 600, true}, {true, 600, true},
-                               {false, 630, false}, {true, 630, false},
-                               {false, 660, true}, {true, 660, true},
-                               {false, 900, false}}
-            << 0;
+            << "r600 p600 R630 P630 r660 p660 R900" << 0;
         QTest::newRow("held here, one repeat pair read apart: still one release")
-            << QList<KeyEvent>{{true, 10, false},
-                               {false, 630, false}, {true, 630, false},
-                               {false, 900, false}}
-            << 1;
-        QTest::newRow("two taps") << QList<KeyEvent>{{true, 10, false}, {false, 90, false},
-                                                     {true, 200, false}, {false, 280, false}}
-                                  << 2;
-        QTest::newRow("events without times (synthesised)")
-            << QList<KeyEvent>{{true, 0, false}, {false, 0, false},
-                               {true, 0, false}, {false, 0, false}}
-            << 2;
+            << "P10 R630 P630 R900" << 1;
+        QTest::newRow("two taps") << "P10 R90 P200 R280" << 2;
+        QTest::newRow("events without times (synthesised)") << "P0 R0 P0 R0" << 2;
     }
     void releasesThatCount() {
-        QFETCH(QList<KeyEvent>, events);
+        QFETCH(QString, events);
         QFETCH(int, counted);
         KeyReleaseGate gate;
         int n = 0;
-        for (const KeyEvent &e : events) {
+        for (const KeyEvent &e : parseEvents(events)) {
             if (e.press)
                 gate.press(Enter, e.timeMs, e.repeat);
             else if (gate.release(Enter, e.timeMs, e.repeat))

@@ -48,8 +48,8 @@ private Q_SLOTS:
     void wakesDeliverEachElapsedSecond_data() {
         QTest::addColumn<QList<qint64>>("wakesMs");  // since the start
         QTest::addColumn<unsigned>("ticks");
-        QTest::addColumn<QString>("seconds");     // the display's seconds after the last wake
-        QTest::addColumn<qint64>("nextMs");       // the deadline armed after it
+        QTest::addColumn<QString>("seconds");  // the display's seconds after the last wake
+        QTest::addColumn<qint64>("nextMs");    // the deadline armed after it
         QTest::newRow("on time") << QList<qint64>{1000, 2000, 3000} << 3u << "09" << qint64(4000);
         QTest::newRow("early wake delivers nothing")
             << QList<qint64>{999} << 0u << "" << qint64(1000);

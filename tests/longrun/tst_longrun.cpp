@@ -1,36 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The longest countdown the six cells can hold, and alarms long enough and
 // numerous enough to wrap the flashing counter.
-#include <QList>
-#include <QString>
-#include <QtTest>
-
-#include "alarm.h"
-#include "buttons.h"
-#include "fakewindow.h"
-#include "keyentry.h"
-#include "timerstate.h"
+#include "logicfixture.h"
 
 using namespace corvana;
+using namespace corvana::testing;
 
 namespace {
-
-void type(FakeWindow &w, const char *keys) {
-    for (const char *c = keys; *c; ++c) ProcessKey(w, static_cast<std::uint16_t>(*c));
-}
-
-// Delivers a tick only while the window has that timer on, as a real one would.
-bool tickSec(FakeWindow &w) {
-    if (!w.secEnabled) return false;
-    TimerSecTimer(w);
-    return true;
-}
-
-bool tickBeep(FakeWindow &w) {
-    if (!w.beepEnabled) return false;
-    TimerBeepTimer(w);
-    return true;
-}
 
 const char *name(WindowColour c) { return c == WindowColour::Red ? "red" : "plain"; }
 
@@ -85,7 +61,7 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         QFETCH(bool, running);
         FakeWindow w;
-        type(w, "999999\r");
+        typeDigits(w, "999999\r");
         QCOMPARE(TimerState.SecsSet, 362439u);
         for (unsigned i = 1; i <= ticks; ++i) {
             if (!tickSec(w))
@@ -94,7 +70,7 @@ private Q_SLOTS:
                                      .arg(ticks)));
             w.log.clear();
         }
-        QCOMPARE(QString::fromStdString(w.display()), shown);
+        QCOMPARE(qs(w.display()), shown);
         QCOMPARE(w.secEnabled, running);
         QCOMPARE(TimerState.Running, running ? 1 : 0);
         QCOMPARE(TimerState.Alarming, running ? 0 : 1);
@@ -105,7 +81,7 @@ private Q_SLOTS:
     // for three ticks instead of two.
     void plainHoldsThreeTicksAtWrap() {
         FakeWindow w;
-        type(w, "1\r");
+        typeDigits(w, "1\r");
         QVERIFY(tickSec(w));
         QVERIFY(w.beepEnabled);
         std::vector<WindowColour> seen;
@@ -144,7 +120,7 @@ private Q_SLOTS:
         FakeWindow w;
         w.mute = mute;
         FlashModel model;
-        type(w, "1");
+        typeDigits(w, "1");
         int ticks = 0;
         for (qsizetype a = 0; a < alarms.size(); ++a) {
             ProcessKey(w, VkReturn);

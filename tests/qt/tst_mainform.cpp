@@ -118,7 +118,7 @@ private Q_SLOTS:
         for (QLabel *l : f.form->findChildren<QLabel *>()) QCOMPARE(l->focusPolicy(), Qt::NoFocus);
     }
 
-    void fieldFontFitsAndHoursGrowLeft() {
+    void fieldFontFitsAndHoursStayInside() {
         ShownForm f;
         QLabel *hh = f.ui().LabHH;
         QVERIFY2(QFontMetrics(hh->font()).horizontalAdvance("00") <= 30,
@@ -126,15 +126,25 @@ private Q_SLOTS:
                                 .arg(QFontMetrics(hh->font()).horizontalAdvance("00"))
                                 .arg(hh->font().family())));
         QCOMPARE(f.ui().Label1->font(), hh->font());
-        // 99:99:99 run out: the end shows 100:40:39.
+        // 99:99:99 run out: the end shows 100:40:39, the first tick 100:40:38.
         for (int i = 0; i < 6; ++i) f.form->CBTopKeyUp('9');
         f.form->CBTopKeyUp(13);
-        TimerState.SecsLeft = 1;
         f.form->TimerSecTimer();
-        QCOMPARE(f.display(), QString("100:40:39"));
-        QCOMPARE(hh->geometry().right(), 40);
-        QVERIFY2(hh->width() >= QFontMetrics(hh->font()).horizontalAdvance("100"),
-                 qPrintable(QString("hours field %1 px wide").arg(hh->width())));
+        QCOMPARE(f.display(), QString("100:40:38"));
+        // Right-aligned, the three digits reach left to the window's edge and
+        // no further; the field then grows right, short of the colon.
+        const int text = QFontMetrics(hh->font()).horizontalAdvance("100");
+        const QString seen = QString("hours field %1,%2 %3x%4 for %5 px of text")
+                                 .arg(hh->x())
+                                 .arg(hh->y())
+                                 .arg(hh->width())
+                                 .arg(hh->height())
+                                 .arg(text);
+        QVERIFY2(hh->x() >= 0, qPrintable(seen));
+        QVERIFY2(hh->width() >= text, qPrintable(seen));
+        QVERIFY2(hh->geometry().right() >= 40, qPrintable(seen));
+        QVERIFY2(hh->geometry().right() < f.ui().Label1->x(), qPrintable(seen));
+        QVERIFY2(hh->x() == 0 || hh->geometry().right() == 40, qPrintable(seen));
         f.form->BtnClearClick();
         QCOMPARE(hh->geometry(), QRect(11, 3, 30, 33));
     }

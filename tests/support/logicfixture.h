@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtTest>
 #include <initializer_list>
 
@@ -11,9 +12,29 @@
 #include "keyentry.h"
 #include "timerstate.h"
 
+namespace corvana {
+
+// What QCOMPARE prints for a state that differs (found by argument lookup).
+inline char *toString(const TTimerState &s) {
+    QStringList digits;
+    for (std::uint16_t d : s.Digits) digits << QString::number(d);
+    return qstrdup(
+        qPrintable(QStringLiteral("Digits=[%1] SecsLeft=%2 SecsSet=%3 Running=%4 Alarming=%5 "
+                                  "BlinkCount=%6 OnTop=%7")
+                       .arg(digits.join(','))
+                       .arg(s.SecsLeft)
+                       .arg(s.SecsSet)
+                       .arg(s.Running)
+                       .arg(s.Alarming)
+                       .arg(s.BlinkCount)
+                       .arg(s.OnTop)));
+}
+
+}  // namespace corvana
+
 namespace corvana::testing {
 
-// Types a sequence of digits, one key release each.
+// Types a sequence of keys, one release each: digits, and "\r" for Enter.
 inline void typeDigits(FakeWindow &w, const char *digits) {
     for (const char *c = digits; *c; ++c) ProcessKey(w, static_cast<std::uint16_t>(*c));
 }

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QWidget>
+
+namespace corvana {
+
+// How the window reads to assistive technology: the window is a frame, labels
+// whose form marks them `decorative` (the colons) are left out of what a
+// screen reader reads, and AlarmNotice is a notification. Call before the
+// window's widgets are made; calling again changes nothing.
+void installAccessibility();
+
+// Tells assistive technology that the alarm has started. Nothing shows on
+// screen: a child of the window with no size, which a screen reader sees as
+// a notification appear when the alarm starts and go when it ends.
+class AlarmNotice : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit AlarmNotice(QWidget &window);
+
+    void setAlarm(bool on);
+};
+
+}  // namespace corvana

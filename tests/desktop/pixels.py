@@ -1,0 +1,121 @@
+# SPDX-License-Identifier: MIT
+"""Screenshots of the window and what their pixels say: red, plain or mixed."""
+
+import os
+import subprocess
+import tempfile
+import time
+
+import numpy as np
+
+from xsession import HarnessError
+
+RED = (255, 0, 0)
+
+
+def grab(env, x, y, w, h):
+    """A screenshot of a rectangle of the screen of the display env names."""
+    t = time.monotonic()
+    raw = subprocess.run(
+        ["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage",
+         "-depth", "8", "rgb:-"], env=env, capture_output=True, timeout=20).stdout
+    if len(raw) != w * h * 3:
+        raise HarnessError("screenshot of %dx%d gave %d bytes" % (w, h, len(raw)))
+    return Shot(np.frombuffer(raw, dtype=np.uint8).reshape(h, w, 3), t)
+
+
+class Shot:
+    """An RGB screenshot of a rectangle of the screen."""
+
+    def __init__(self, pixels, t):
+        self.pixels = pixels  # numpy array h x w x 3, uint8
+        self.t = t  # time.monotonic() when taken
+
+    def at(self, x, y):
+        return tuple(int(v) for v in self.pixels[y, x])
+
+    def fraction(self, colour):
+        match = np.all(self.pixels == np.array(colour, dtype=np.uint8), axis=2)
+        return float(match.mean())
+
+    def save(self, path):
+        h, w, _ = self.pixels.shape
+        with open(path, "wb") as f:
+            f.write(b"P6 %d %d 255\n" % (w, h))
+            f.write(self.pixels.tobytes())
+
+    def dominant(self):
+        flat = self.pixels.reshape(-1, 3)
+        colours, counts = np.unique(flat, axis=0, return_counts=True)
+        return tuple(int(v) for v in colours[counts.argmax()])
+
+
+# Background points of the client area that no glyph, indicator or focus frame covers:
+# the corners, the gaps between the controls and the ends of the fields and
+# of the boxes' text.
+BACKGROUND_POINTS = [
+    (1, 1), (278, 1), (1, 38), (278, 38),  # corners
+    (5, 20), (50, 38), (100, 1), (148, 20),  # between the controls
+    (12, 4), (40, 35), (64, 4), (92, 35), (116, 4), (144, 35),  # ends of the fields
+    (272, 3), (277, 10), (250, 19), (278, 30), (230, 38),  # around the boxes' texts
+]
+
+
+# Shots that were neither red nor plain, kept for whoever reads the failure.
+ARTIFACTS = os.environ.get("CORVANA_DESKTOP_ARTIFACTS",
+                           os.path.join(tempfile.gettempdir(), "corvana-desktop-artifacts"))
+SAVED = []
+
+
+def classify(shot, plain):
+    """"red", "plain" or "mixed" for a shot of the client area."""
+    pts = [shot.at(x, y) for x, y in BACKGROUND_POINTS]
+    if all(p == RED for p in pts) and shot.fraction(RED) > 0.6:
+        return "red"
+    if all(p == plain for p in pts) and shot.fraction(RED) < 0.001:
+        return "plain"
+    if len(SAVED) < 3:
+        os.makedirs(ARTIFACTS, exist_ok=True)
+        path = os.path.join(ARTIFACTS, "mixed-%d-%d.ppm" % (os.getpid(), len(SAVED)))
+        shot.save(path)
+        SAVED.append(path)
+    return "mixed"
+
+
+def coverage(shot, origin, nodes, colour):
+    """Share of each widget's pixels in the colour: {"check box TOP at 227,2": 0.61, ...}.
+
+    shot is of the client area at origin (screen x, y); nodes are its widgets.
+    A focused box is left out: its focus frame is drawn over the background."""
+    gx, gy = origin
+    height, width, _ = shot.pixels.shape
+    out = {}
+    for n in nodes:
+        if n.has("focused") or n.w <= 0:
+            continue
+        x0, y0 = max(0, n.x - gx), max(0, n.y - gy)
+        region = shot.pixels[y0:n.y - gy + n.h, x0:min(width, n.x - gx + n.w)]
+        match = np.all(region == np.array(colour, dtype=np.uint8), axis=2)
+        out["%s %s at %d,%d" % (n.role, n.name, x0, y0)] = round(float(match.mean()), 2)
+    return out
+
+
+def runs(samples):
+    """Collapses [(t, colour)] into [(colour, first_t, last_t)]."""
+    out = []
+    for t, c in samples:
+        if out and out[-1][0] == c:
+            out[-1][2] = t
+        else:
+            out.append([c, t, t])
+    return [tuple(r) for r in out]
+
+
+def describe_runs(samples):
+    if not samples:
+        return "no screenshots"
+    t0 = samples[0][0]
+    story = ", ".join("%s %.2f-%.2f s" % (c, a - t0, b - t0) for c, a, b in runs(samples))
+    if any(c == "mixed" for _, c in samples) and SAVED:
+        story += " (mixed shots: %s)" % " ".join(SAVED)
+    return story

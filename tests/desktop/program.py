@@ -1,0 +1,226 @@
+# SPDX-License-Identifier: MIT
+"""The program under test on a private desktop: starting it, its windows,
+input to it, and reading its widgets and pixels back."""
+
+import os
+import re
+import subprocess
+import time
+
+import pixels
+from widgets import TITLE, read_view
+from xsession import HarnessError, wait_until
+
+# Client coordinates of the controls: (x, y, w, h).
+CONTROLS = {
+    "HH": (11, 3, 30, 33),
+    "MM": (63, 3, 30, 33),
+    "SS": (115, 3, 30, 33),
+    "RUN": (152, 5, 36, 27),
+    "CLR": (188, 5, 35, 27),
+    "TOP": (227, 2, 97, 17),
+    "Mute": (227, 20, 97, 17),
+}
+CLIENT_W, CLIENT_H = 280, 40
+
+
+def program():
+    path = os.environ.get("CORVANA_TIMER")
+    if not path or not os.access(path, os.X_OK):
+        raise RuntimeError("CORVANA_TIMER must name the corvana-timer binary, got %r" % path)
+    return path
+
+
+def launch(desk, extra_env=None, args=(), ready=True):
+    """Starts corvana-timer on a desktop; waits for its window unless told not to.
+
+    desk needs a probe (an AT-SPI reader) for the widgets: desktop.Desktop has one."""
+    # Numbered by the desktop's process count, so each start has a marker and a
+    # log of its own; the slash keeps app-7 from matching app-70.
+    n = len(desk.procs)
+    marker = "%s/app-%d/" % (desk.root, n)
+    env = dict(desk.env)
+    env.update({
+        "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+        "QT_ACCESSIBILITY": "1",
+        "QT_QPA_PLATFORM": "xcb",
+        "CORVANA_APP_RUN": marker,
+    })
+    env.update(extra_env or {})
+    err = os.path.join(desk.root, "logs", "corvana-timer-%d.err" % n)
+    proc = desk.spawn("corvana-timer", [program(), *args], env=env, stderr=open(err, "wb"))
+    app = App(desk, proc, err, marker)
+    return app.ready() if ready else app
+
+
+class App:
+    def __init__(self, desk, proc, stderr_path, marker):
+        self.desk = desk
+        self.proc = proc
+        self.pid = proc.pid
+        self.stderr_path = stderr_path
+        self.marker = marker
+        self.window = None
+        self.plain = None
+
+    # -- life -------------------------------------------------------------
+
+    def alive(self):
+        return self.proc.poll() is None
+
+    def wait_exit(self, timeout):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def stderr_lines(self):
+        with open(self.stderr_path, errors="replace") as f:
+            return f.read().splitlines()
+
+    def leftovers(self):
+        """Pids of processes still carrying this program's marker."""
+        return self.desk.marked(self.marker)
+
+    # -- the windows ------------------------------------------------------
+
+    def find_window(self, title, timeout=15):
+        out = self.desk.x(
+            ["xdotool", "search", "--sync", "--all", "--onlyvisible",
+             "--pid", str(self.pid), "--name", "^%s$" % re.escape(title)],
+            timeout=timeout, check=False)
+        ids = [int(w) for w in out.split()]
+        return ids[0] if ids else None
+
+    def windows_named(self, title):
+        out = self.desk.x(
+            ["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.pid),
+             "--name", "^%s$" % re.escape(title)], check=False)
+        return [int(w) for w in out.split()]
+
+    def geometry(self, window=None):
+        """Client area on the screen: (x, y, w, h)."""
+        return self.desk.geometry(window or self.window)
+
+    def frame_extents(self):
+        v = self.desk.xprop(self.window, "_NET_FRAME_EXTENTS")
+        return tuple(int(n) for n in v.split(",")) if v else (0, 0, 0, 0)
+
+    def frame(self):
+        x, y, w, h = self.geometry()
+        left, right, top, bottom = self.frame_extents()
+        return x - left, y - top, w + left + right, h + top + bottom
+
+    def net_wm_state(self):
+        return self.desk.atoms(self.window, "_NET_WM_STATE")
+
+    def above(self):
+        return "_NET_WM_STATE_ABOVE" in self.net_wm_state()
+
+    def allowed_actions(self):
+        return self.desk.atoms(self.window, "_NET_WM_ALLOWED_ACTIONS")
+
+    def normal_hints(self):
+        out = self.desk.x(["xprop", "-id", str(self.window), "WM_NORMAL_HINTS"])
+        hints = {}
+        for key in ("minimum", "maximum"):
+            m = re.search(r"%s size: (\d+) by (\d+)" % key, out)
+            hints[key] = (int(m.group(1)), int(m.group(2))) if m else None
+        return hints
+
+    # -- reading the widgets ----------------------------------------------
+
+    def view(self, timeout=10.0):
+        return read_view(self.desk.probe, self.pid, timeout)
+
+    def wait_for(self, predicate, what, timeout=10.0):
+        """Polls the widgets until predicate(view) holds; fails naming what it last saw."""
+        end = time.monotonic() + timeout
+        last = None
+        while True:
+            last = self.view()
+            if last.found and predicate(last):
+                return last
+            if time.monotonic() >= end:
+                raise AssertionError("waited %.1f s for %s; last saw: %s"
+                                     % (timeout, what, last.summary()))
+            time.sleep(0.03)
+
+    def ready(self, timeout=20):
+        """Waits for the window and its widgets, and notes the plain colour."""
+        self.window = self.find_window(TITLE, timeout)
+        if not self.window:
+            raise HarnessError("no visible window titled %r from pid %d; stderr: %s"
+                               % (TITLE, self.pid, self.stderr_lines()[-5:]))
+        self.wait_for(lambda v: v.main is not None and len(v.labels()) == 5
+                      and v.caption is not None and v.top is not None,
+                      "the window's widgets on the accessibility bus", timeout)
+        # Let the window manager settle the frame and the centring.
+        last = None
+        for _ in range(40):
+            g = (self.geometry(), self.frame_extents())
+            if g == last:
+                break
+            last = g
+            time.sleep(0.05)
+        self.plain = self.shot().dominant()
+        return self
+
+    # -- input ------------------------------------------------------------
+
+    def activate(self, window=None):
+        w = window or self.window
+        self.desk.x(["xdotool", "windowactivate", "--sync", str(w)], check=False)
+        if not wait_until(lambda: self.desk.active_window() == w, 5):
+            raise HarnessError("window %#x did not become active (active: %#x)"
+                               % (w, self.desk.active_window() or 0))
+
+    def keys(self, *keys, delay=40):
+        """Types keys (xdotool key names) into whatever holds the focus."""
+        self.desk.x(["xdotool", "key", "--delay", str(delay), *keys])
+
+    def type(self, *keys, delay=40):
+        """Activates the main window, then types."""
+        self.activate()
+        self.keys(*keys, delay=delay)
+
+    def click(self, control):
+        x, y, w, h = CONTROLS[control]
+        # The boxes reach past the window's right edge: aim at their left part.
+        cx, cy = x + min(w, 40) // 2, y + h // 2
+        self.desk.x(["xdotool", "mousemove", "--window", str(self.window), str(cx), str(cy),
+                     "click", "1",
+                     # Off the window, so no control is left drawn as hovered.
+                     "mousemove", str(self.desk.width - 1), str(self.desk.height - 1)])
+
+    def close(self):
+        """Asks the window manager to close the main window."""
+        self.desk.x(["wmctrl", "-i", "-c", "%#x" % self.window])
+
+    # -- pixels -----------------------------------------------------------
+
+    def shot(self):
+        x, y, _, _ = self.geometry()
+        return pixels.grab(self.desk.env, x, y, CLIENT_W, CLIENT_H)
+
+    def colour(self):
+        return pixels.classify(self.shot(), self.plain)
+
+    def coverage(self, shot, view, colour):
+        """Share of each widget's pixels in the colour: {"check box TOP at 227,2": 0.61, ...}.
+
+        A focused box is left out: its focus frame is drawn over the background."""
+        gx, gy, _, _ = self.geometry()
+        nodes = view.inside(view.main) if view.main else []
+        return pixels.coverage(shot, (gx, gy), nodes, colour)
+
+    def watch_colours(self, seconds, interval=0.1):
+        """Screenshots over a while: [(t, "red" | "plain" | "mixed")]."""
+        x, y, _, _ = self.geometry()
+        out = []
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            s = pixels.grab(self.desk.env, x, y, CLIENT_W, CLIENT_H)
+            out.append((s.t, pixels.classify(s, self.plain)))
+            time.sleep(interval)
+        return out

@@ -1,0 +1,437 @@
+# SPDX-License-Identifier: MIT
+"""A private X desktop and the processes on it.
+
+A PrivateDesktop runs its own Xvfb, openbox, D-Bus session, accessibility bus
+and, unless told not to, PulseAudio (null sink "rec" plus a silent keep-alive
+stream), all in a private temporary directory, so parallel runs never meet and
+the user's own desktop is never touched. Every process it starts lives in its
+own process group and carries a marker in its environment; leaving the
+context stops them all, on failure too.
+
+Run as a program it holds one desktop open for another tool (bench/run.sh):
+
+    python3 xsession.py --exports FILE [--screen 1280x1024] [--keepalive-ms 20]
+
+writes the desktop's environment to FILE as shell exports once it is up, and
+closes the desktop on SIGTERM or SIGINT, or when its parent goes away.
+"""
+
+import argparse
+import ctypes
+import os
+import re
+import select
+import shlex
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+RATE = 48000  # the null sink's sample rate
+
+
+class HarnessError(RuntimeError):
+    pass
+
+
+_libc = ctypes.CDLL(None, use_errno=True)
+PR_SET_PDEATHSIG = 1
+
+
+def _die_with_parent():
+    # Own session for a clean group kill, yet gone when the test process is
+    # killed outright (a CTest timeout) before it can clean up.
+    _libc.prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+def sweep_orphans():
+    """Kills what a killed earlier run left: processes whose owning test process is gone."""
+    for d in os.listdir("/proc"):
+        if not d.isdigit():
+            continue
+        try:
+            with open("/proc/%s/environ" % d, "rb") as f:
+                env = f.read().split(b"\0")
+        except OSError:
+            continue
+        owner = [e for e in env if e.startswith(b"CORVANA_DESKTOP_OWNER=")]
+        if owner and not os.path.exists("/proc/%s" % owner[0].split(b"=", 1)[1].decode()):
+            try:
+                os.kill(int(d), signal.SIGKILL)
+            except OSError:
+                pass
+
+
+def wait_until(predicate, timeout, interval=0.05):
+    """Polls predicate until it returns something true or the time is up; returns its value."""
+    end = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() >= end:
+            return value
+        time.sleep(interval)
+
+
+def stop_group(proc, grace=2.0):
+    """Ends a process started in a session of its own, and everything in its group."""
+    if proc is None:
+        return
+    for sig, wait in ((signal.SIGTERM, grace), (signal.SIGKILL, 2.0)):
+        try:
+            os.killpg(proc.pid, sig)
+        except (ProcessLookupError, PermissionError):
+            pass
+        try:
+            proc.wait(wait)
+            break
+        except subprocess.TimeoutExpired:
+            continue
+    # The group may outlive its leader.
+    try:
+        os.killpg(proc.pid, signal.SIGKILL)
+    except (ProcessLookupError, PermissionError):
+        pass
+    for f in (proc.stdin, proc.stdout):
+        if f:
+            try:
+                f.close()
+            except OSError:
+                pass
+
+
+def marked(marker):
+    """Pids of live processes whose environment holds marker."""
+    found = []
+    needle = marker.encode()
+    for d in os.listdir("/proc"):
+        if not d.isdigit() or int(d) == os.getpid():
+            continue
+        try:
+            with open("/proc/%s/environ" % d, "rb") as f:
+                env = f.read()
+            with open("/proc/%s/stat" % d) as f:
+                if f.read().rsplit(")", 1)[1].split()[0] == "Z":
+                    continue
+        except OSError:
+            continue
+        if needle in env:
+            found.append(int(d))
+    return found
+
+
+class PrivateDesktop:
+    # keepalive_ms: the latency the silent stream asks of the sink. 5 ms keeps
+    # the sink from rewinding when a new stream starts, which would cost the
+    # monitor the first 15-20 ms of every tone (tests/desktop/README.md).
+    def __init__(self, sound=True, width=1280, height=800, keepalive_ms=5):
+        self.sound = sound
+        self.width, self.height = width, height
+        self.keepalive_ms = keepalive_ms
+        self.procs = []  # (name, Popen), in start order
+        self.root = None
+        self.env = None
+        self.display = None
+        self.pulse = None
+        self.keepalive = None
+
+    # -- context ----------------------------------------------------------
+
+    def __enter__(self):
+        sweep_orphans()
+        self.root = tempfile.mkdtemp(prefix="corvana-desktop-")
+        try:
+            self._start()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def _dir(self, name):
+        path = os.path.join(self.root, name)
+        os.makedirs(path, mode=0o700, exist_ok=True)
+        return path
+
+    def _start(self):
+        home = self._dir("home")
+        runtime = self._dir("runtime")
+        pulse = self._dir("pulse")
+        self._dir("logs")
+        # Nothing inherited: not the caller's display, bus or sound server.
+        self.env = {
+            "PATH": "/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin",
+            "LANG": "C.UTF-8",
+            "HOME": home,
+            "TMPDIR": self._dir("tmp"),
+            "XDG_RUNTIME_DIR": runtime,
+            "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+            "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+            "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
+            "PULSE_RUNTIME_PATH": pulse,
+            "PULSE_STATE_PATH": os.path.join(pulse, "state"),
+            "PULSE_SERVER": "unix:" + os.path.join(pulse, "native"),
+            "CORVANA_DESKTOP_RUN": self.root,
+            "CORVANA_DESKTOP_OWNER": str(os.getpid()),
+        }
+        self._start_x()
+        self._start_wm()
+        self._start_dbus()
+        self._start_atspi()
+        if self.sound:
+            self.start_sound()
+
+    def close(self):
+        for _, proc in reversed(self.procs):
+            self.stop(proc)
+        # Anything that slipped out of its group still carries the marker.
+        if self.root:
+            for pid in marked(self.root):
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+            if not os.environ.get("CORVANA_DESKTOP_KEEP"):
+                shutil.rmtree(self.root, ignore_errors=True)
+        self.procs = []
+
+    # -- processes --------------------------------------------------------
+
+    def spawn(self, name, cmd, env=None, stdout=None, stderr=None, **kw):
+        logs = os.path.join(self.root, "logs")
+        if stdout is None:
+            stdout = open(os.path.join(logs, "%s-%d.out" % (name, len(self.procs))), "wb")
+        if stderr is None:
+            stderr = open(os.path.join(logs, "%s-%d.err" % (name, len(self.procs))), "wb")
+        try:
+            proc = subprocess.Popen(cmd, env=env or self.env, stdout=stdout, stderr=stderr,
+                                    start_new_session=True, preexec_fn=_die_with_parent, **kw)
+        except FileNotFoundError:
+            raise HarnessError("%s is not installed: run scripts/deps.sh desktop" % cmd[0])
+        # The child holds its own copies of the log files.
+        for f in (stdout, stderr):
+            if hasattr(f, "close"):
+                f.close()
+        self.procs.append((name, proc))
+        return proc
+
+    def stop(self, proc, grace=2.0):
+        stop_group(proc, grace)
+
+    marked = staticmethod(marked)
+
+    def x(self, cmd, timeout=20, check=True):
+        """Runs an X client against this desktop; returns its stdout."""
+        try:
+            r = subprocess.run(cmd, env=self.env, capture_output=True, timeout=timeout)
+        except subprocess.TimeoutExpired:
+            if check:
+                raise HarnessError("%s did not finish within %d s" % (cmd[0], timeout))
+            return ""
+        if check and r.returncode != 0:
+            raise HarnessError("%s failed (%d): %s" % (" ".join(cmd[:3]), r.returncode,
+                                                        r.stderr.decode(errors="replace")))
+        return r.stdout.decode(errors="replace")
+
+    # -- X ----------------------------------------------------------------
+
+    def _start_x(self):
+        rfd, wfd = os.pipe()
+        try:
+            self.spawn("Xvfb", ["Xvfb", "-displayfd", str(wfd), "-screen", "0",
+                                "%dx%dx24" % (self.width, self.height), "-nolisten", "tcp",
+                                "-noreset"], pass_fds=(wfd,))
+        finally:
+            os.close(wfd)
+        buf = b""
+        end = time.monotonic() + 20
+        while not buf.endswith(b"\n") and time.monotonic() < end:
+            ready, _, _ = select.select([rfd], [], [], 1)
+            if ready:
+                chunk = os.read(rfd, 64)
+                if not chunk:
+                    break
+                buf += chunk
+        os.close(rfd)
+        if not buf.strip():
+            raise HarnessError("Xvfb did not report a display")
+        self.display = ":" + buf.decode().strip()
+        self.env["DISPLAY"] = self.display
+
+    def _start_wm(self):
+        self.spawn("openbox", ["openbox", "--sm-disable"])
+        if not wait_until(lambda: "window id" in self.x(
+                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False), 15):
+            raise HarnessError("openbox did not come up")
+
+    @staticmethod
+    def _value(out):
+        # "NAME(TYPE) = v, v" for most types, "NAME(WINDOW): window id # 0x.." for
+        # windows, "NAME:  not found." when unset.
+        m = re.match(r"[^(:]+\([^)]*\)\s*[=:]\s*(.*)", out.strip(), re.S)
+        return m.group(1).strip() if m else ""
+
+    def xprop(self, window, prop):
+        """The value of one property of a window, or "" when it is not set."""
+        return self._value(self.x(["xprop", "-id", str(window), prop], check=False))
+
+    def atoms(self, window, prop):
+        v = self.xprop(window, prop)
+        return {a.strip() for a in v.split(",") if a.strip()}
+
+    def root_prop(self, prop):
+        return self._value(self.x(["xprop", "-root", prop], check=False))
+
+    def workarea(self):
+        return tuple(int(n) for n in self.root_prop("_NET_WORKAREA").split(",")[:4])
+
+    def active_window(self):
+        m = re.search(r"0x[0-9a-f]+", self.x(["xprop", "-root", "_NET_ACTIVE_WINDOW"],
+                                             check=False))
+        return int(m.group(0), 16) if m else None
+
+    def focus_window(self):
+        out = self.x(["xdotool", "getwindowfocus"], check=False).strip()
+        return int(out) if out.isdigit() else None
+
+    def stacking(self):
+        """Managed windows, bottom to top."""
+        v = self.root_prop("_NET_CLIENT_LIST_STACKING")
+        return [int(w, 16) for w in re.findall(r"0x[0-9a-f]+", v)]
+
+    def geometry(self, window):
+        out = self.x(["xwininfo", "-id", str(window)])
+        g = {}
+        for key, pat in (("x", r"Absolute upper-left X:\s+(-?\d+)"),
+                         ("y", r"Absolute upper-left Y:\s+(-?\d+)"),
+                         ("w", r"Width:\s+(\d+)"), ("h", r"Height:\s+(\d+)")):
+            g[key] = int(re.search(pat, out).group(1))
+        return g["x"], g["y"], g["w"], g["h"]
+
+    def other_window(self, text="another application"):
+        """A second application's window (xmessage) that can hold the focus."""
+        proc = self.spawn("xmessage", ["xmessage", "-geometry", "+40+40", "-name", "other",
+                                       "-title", "Other", text])
+        out = self.x(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Other$"],
+                     timeout=15, check=False)
+        ids = [int(w) for w in out.split()]
+        if not ids:
+            raise HarnessError("xmessage did not show its window")
+        return proc, ids[0]
+
+    def set_layout(self, layout):
+        self.x(["setxkbmap", "-display", self.display, layout])
+
+    # -- D-Bus and AT-SPI -------------------------------------------------
+
+    def _start_dbus(self):
+        rfd, wfd = os.pipe()
+        bus = os.path.join(self.env["XDG_RUNTIME_DIR"], "bus")
+        try:
+            self.spawn("dbus-daemon", ["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                       "--address=unix:path=" + bus,
+                                       "--print-address=%d" % wfd], pass_fds=(wfd,))
+        finally:
+            os.close(wfd)
+        ready, _, _ = select.select([rfd], [], [], 15)
+        addr = os.read(rfd, 4096).decode().strip() if ready else ""
+        os.close(rfd)
+        if not addr:
+            raise HarnessError("dbus-daemon did not print its address")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = addr
+
+    def _start_atspi(self):
+        # Started up front, as on a real desktop: a program that looks at the
+        # accessibility status finds the bus there and does not activate it
+        # in the middle of a measurement.
+        self.spawn("at-spi-bus-launcher", ["/usr/libexec/at-spi-bus-launcher",
+                                           "--launch-immediately"])
+        ok = wait_until(lambda: self._dbus_ok(), 15, 0.1)
+        if not ok:
+            raise HarnessError("the accessibility bus did not come up")
+
+    def _dbus_ok(self):
+        r = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                            "/org/a11y/bus", "org.a11y.Bus.GetAddress"],
+                           env=self.env, capture_output=True, timeout=10)
+        return r.returncode == 0 and b"unix:" in r.stdout
+
+    # -- sound ------------------------------------------------------------
+
+    @property
+    def pulse_socket(self):
+        return self.env["PULSE_SERVER"][len("unix:"):]
+
+    def start_sound(self, timeout=15):
+        """PulseAudio with the null sink "rec" as default, and a silent stream into it."""
+        self.pulse = self.spawn("pulseaudio", [
+            "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+            "--system=no", "--disallow-exit", "--log-target=stderr",
+            "--load=module-native-protocol-unix socket=%s auth-anonymous=1" % self.pulse_socket,
+            "--load=module-null-sink sink_name=rec rate=%d channels=1" % RATE])
+        if not wait_until(lambda: subprocess.run(["pactl", "info"], env=self.env,
+                                                 capture_output=True).returncode == 0,
+                          timeout, 0.1):
+            raise HarnessError("PulseAudio did not come up")
+        subprocess.run(["pactl", "set-default-sink", "rec"], env=self.env, check=True,
+                       capture_output=True)
+        # The monitor only delivers while something plays into the sink, and
+        # a sink kept running makes a recording's sample index a clock.
+        self.keepalive = self.spawn("pacat", [
+            "pacat", "--playback", "--raw", "--format=s16le", "--rate=%d" % RATE,
+            "--channels=1", "--latency-msec=%d" % self.keepalive_ms, "-d", "rec", "/dev/zero"])
+
+    def stop_sound(self, sig=signal.SIGKILL):
+        """Takes the sound server away (killed, as a crash would)."""
+        for proc in (self.keepalive, self.pulse):
+            if proc and proc.poll() is None:
+                try:
+                    os.killpg(proc.pid, sig)
+                except ProcessLookupError:
+                    pass
+                proc.wait(5)
+        self.keepalive = self.pulse = None
+        if os.path.exists(self.pulse_socket):
+            os.unlink(self.pulse_socket)
+
+
+def _hold_open(argv):
+    parser = argparse.ArgumentParser(description="Holds a private desktop open.")
+    parser.add_argument("--exports", required=True,
+                        help="file to write the desktop's environment to, as shell exports")
+    parser.add_argument("--screen", default="1280x800", help="WIDTHxHEIGHT")
+    parser.add_argument("--keepalive-ms", type=int, default=5)
+    parser.add_argument("--no-sound", action="store_true")
+    args = parser.parse_args(argv)
+    width, height = (int(n) for n in args.screen.split("x"))
+
+    def leave(signum, frame):
+        raise SystemExit(128 + signum)
+
+    signal.signal(signal.SIGTERM, leave)
+    signal.signal(signal.SIGINT, leave)
+    parent = os.getppid()
+    _libc.prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+    if os.getppid() != parent:
+        return 1
+    with PrivateDesktop(sound=not args.no_sound, width=width, height=height,
+                        keepalive_ms=args.keepalive_ms) as desk:
+        # The caller keeps its own PATH; everything else it takes from here.
+        lines = ["export %s=%s\n" % (k, shlex.quote(v))
+                 for k, v in sorted(desk.env.items()) if k != "PATH"]
+        partial = args.exports + ".partial"
+        with open(partial, "w") as f:
+            f.writelines(lines)
+        os.replace(partial, args.exports)
+        print("desktop %s up, in %s" % (desk.display, desk.root), flush=True)
+        while True:
+            signal.pause()
+
+
+if __name__ == "__main__":
+    sys.exit(_hold_open(sys.argv[1:]))

@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: MIT
+// What assistive technology is told about the real form: what each control
+// reads as, and the alarm's start.
+#include <QAccessible>
+#include <QLabel>
+
+#include "formfixture.h"
+
+using namespace corvana;
+using namespace corvana::testing;
+
+namespace {
+
+// The notification the alarm shows to assistive technology, if any yet.
+QAccessibleInterface *notice(TMainForm &form) {
+    for (QWidget *w : form.findChildren<QWidget *>()) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+        if (iface && iface->role() == QAccessible::Notification) return iface;
+    }
+    return nullptr;
+}
+
+bool announced(TMainForm &form) {
+    QAccessibleInterface *n = notice(form);
+    return n && !n->state().invisible;
+}
+
+QAccessibleInterface *of(const QWidget *w) {
+    return QAccessible::queryAccessibleInterface(const_cast<QWidget *>(w));
+}
+
+}  // namespace
+
+class TestAccessible : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void controlsRead_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("reads");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("window is a frame named by its title")
+            << "TMainForm" << int(QAccessible::Window) << "Corvana Timer"
+            << "" << true;
+        QTest::newRow("hours") << "LabHH" << int(QAccessible::StaticText) << "00"
+                               << "Hours" << true;
+        QTest::newRow("minutes") << "LabMM" << int(QAccessible::StaticText) << "01"
+                                 << "Minutes" << true;
+        QTest::newRow("seconds") << "LabSS" << int(QAccessible::StaticText) << "30"
+                                 << "Seconds" << true;
+        QTest::newRow("first colon passed over") << "Label1" << int(QAccessible::StaticText) << ":"
+                                                 << "" << false;
+        QTest::newRow("second colon passed over") << "Label2" << int(QAccessible::StaticText) << ":"
+                                                  << "" << false;
+        QTest::newRow("run button") << "BtnStart" << int(QAccessible::Button) << "RUN"
+                                    << "" << true;
+        QTest::newRow("top box") << "CBTop" << int(QAccessible::CheckBox) << "TOP"
+                                 << "" << true;
+    }
+    void controlsRead() {
+        QFETCH(QString, name);
+        QFETCH(int, role);
+        QFETCH(QString, reads);
+        QFETCH(QString, description);
+        QFETCH(bool, read);
+        ShownForm f;
+        for (std::uint16_t key : {'1', '3', '0'}) f.form->CBTopKeyUp(key);
+        QCOMPARE(f.display(), QString("00:01:30"));
+        QWidget *w = name == "TMainForm" ? f.form.get() : f.form->findChild<QWidget *>(name);
+        QVERIFY(w);
+        QAccessibleInterface *iface = of(w);
+        QVERIFY(iface);
+        QCOMPARE(int(iface->role()), role);
+        QCOMPARE(iface->text(QAccessible::Name), reads);
+        QCOMPARE(iface->text(QAccessible::Description), description);
+        QCOMPARE(!iface->state().invisible, read);
+    }
+
+    // The events themselves are read at the desktop, through AT-SPI.
+    void alarmStartIsAnnounced() {
+        ShownForm f;
+        f.form->CBTopKeyUp('2');
+        f.form->CBTopKeyUp(13);
+        f.form->TimerSecTimer();
+        QVERIFY(!announced(*f.form));
+        const QString title = f.form->windowTitle();
+
+        f.form->TimerSecTimer();
+        QVERIFY(f.form->timerBeep().isActive());
+        QVERIFY(announced(*f.form));
+        QAccessibleInterface *n = notice(*f.form);
+        QCOMPARE(n->text(QAccessible::Name), QString("Time is up"));
+        // The last of the window's children, after everything that is read.
+        QCOMPARE(n->parent()->indexOfChild(n), n->parent()->childCount() - 1);
+        // Only assistive technology hears it: the window shows what it showed.
+        QCOMPARE(f.form->windowTitle(), title);
+        QCOMPARE(f.display(), QString("00:00:02"));
+        QVERIFY(n->rect().isEmpty());
+        for (int i = 0; i < 4; ++i) f.form->TimerBeepTimer();
+        QVERIFY(announced(*f.form));
+
+        f.form->BtnStartClick();
+        QVERIFY(!announced(*f.form));
+        // The next alarm shows it again.
+        f.form->CBTopKeyUp(13);
+        f.form->TimerSecTimer();
+        QVERIFY(!announced(*f.form));
+        f.form->TimerSecTimer();
+        QVERIFY(announced(*f.form));
+        // CLR silences the alarm: nothing left to announce.
+        f.form->BtnClearClick();
+        QVERIFY(!announced(*f.form));
+    }
+};
+
+QTEST_MAIN(TestAccessible)
+#include "tst_accessible.moc"
