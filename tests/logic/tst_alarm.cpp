@@ -31,8 +31,8 @@ private Q_SLOTS:
         QVERIFY(tickSec(w));
         QCOMPARE(w.log, (Log{"sec off", "field 0 00", "field 1 00", "field 2 01", "beep on",
                              "check top", "layer top"}));
-        QCOMPARE(qs(w.display()), QString("00:00:01"));
-        QCOMPARE(qs(w.caption), QString("STP"));
+        QCOMPARE(qs(w.display()), QStringLiteral("00:00:01"));
+        QCOMPARE(qs(w.caption), QStringLiteral("STP"));
         QCOMPARE(TimerState.Running, 0);
         QCOMPARE(TimerState.Alarming, 1);
         QCOMPARE(TimerState.OnTop, 1);
@@ -45,11 +45,11 @@ private Q_SLOTS:
         typeDigits(w, "99");
         ProcessKey(w, VkReturn);
         QVERIFY(tickSec(w));
-        QCOMPARE(qs(w.display()), QString("00:01:38"));
+        QCOMPARE(qs(w.display()), QStringLiteral("00:01:38"));
         QCOMPARE(TimerState.SecsLeft, 98u);
         const unsigned rest = runToEnd(w);
         QCOMPARE(rest + 1, 99u);
-        QCOMPARE(qs(w.display()), QString("00:01:39"));
+        QCOMPARE(qs(w.display()), QStringLiteral("00:01:39"));
         QCOMPARE(TimerState.SecsLeft, 99u);
         QCOMPARE(w.secStarts, 1);
     }

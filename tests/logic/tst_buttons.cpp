@@ -43,7 +43,7 @@ private Q_SLOTS:
     void stopReloadsFullDuration() {
         FakeWindow w;
         reach(w, Phase::Running);
-        QCOMPARE(qs(w.display()), QString("00:01:34"));
+        QCOMPARE(qs(w.display()), QStringLiteral("00:01:34"));
         w.log.clear();
         BtnStartClick(w);
         QCOMPARE(w.log, (Log{"sec off", "caption RUN", "field 0 00", "field 1 01", "field 2 39"}));
@@ -66,7 +66,7 @@ private Q_SLOTS:
         BtnStartClick(w);
         QCOMPARE(TimerState.Running, starts ? 1 : 0);
         QCOMPARE(w.warnings, starts ? 0 : 1);
-        QCOMPARE(qs(w.caption), starts ? QString("STP") : QString("RUN"));
+        QCOMPARE(qs(w.caption), starts ? QStringLiteral("STP") : QStringLiteral("RUN"));
     }
 
     void runDuringAlarmAcknowledges_data() {
@@ -115,7 +115,7 @@ private Q_SLOTS:
         BtnClearClick(w);
         QCOMPARE(w.log, (Log{"sec off", "field 0 00", "field 1 00", "field 2 00", "beep off",
                              "caption RUN"}));
-        QCOMPARE(qs(w.display()), QString("00:00:00"));
+        QCOMPARE(qs(w.display()), QStringLiteral("00:00:00"));
         QCOMPARE(TimerState.Digits, (std::array<std::uint16_t, 6>{}));
         QCOMPARE(TimerState.SecsSet, 0u);
         QCOMPARE(TimerState.SecsLeft, 0u);
@@ -129,7 +129,7 @@ private Q_SLOTS:
         const TTimerState once = TimerState;
         BtnClearClick(w);
         QCOMPARE(TimerState, once);
-        QCOMPARE(qs(w.display()), QString("00:00:00"));
+        QCOMPARE(qs(w.display()), QStringLiteral("00:00:00"));
     }
 
     void clearWhileRunningThenRunWarns() {

@@ -58,7 +58,7 @@ private Q_SLOTS:
         QCOMPARE(qs(w.display()), display);
         QCOMPARE(TimerState.Running, running ? 1 : 0);
         QCOMPARE(w.secEnabled, running);
-        QCOMPARE(qs(w.caption), running ? QString("STP") : QString("RUN"));
+        QCOMPARE(qs(w.caption), running ? QStringLiteral("STP") : QStringLiteral("RUN"));
         QCOMPARE(TimerState.SecsSet, secsSet);
         QCOMPARE(w.warnings, 0);
     }
@@ -84,9 +84,9 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         FakeWindow w;
         for (QChar c : typed) {
-            if (c == 'E')
+            if (c == u'E')
                 ProcessKey(w, VkReturn);
-            else if (c == 'S')
+            else if (c == u'S')
                 BtnStartClick(w);
             else
                 ProcessKey(w, c.unicode());
@@ -101,11 +101,12 @@ private Q_SLOTS:
         QCOMPARE(TimerState, before);
         QCOMPARE(w.log, std::vector<std::string>{"warning"});
         QCOMPARE(w.display(), display);
-        QCOMPARE(qs(w.caption), QString("RUN"));
-        QCOMPARE(qs(w.warningTitle), QString("Warning!"));
-        QCOMPARE(qs(w.warningText),
-                 QString("The Time value should greater than 0! Please enter the time and press "
-                         "Start"));
+        QCOMPARE(qs(w.caption), QStringLiteral("RUN"));
+        QCOMPARE(qs(w.warningTitle), QStringLiteral("Warning!"));
+        QCOMPARE(
+            qs(w.warningText),
+            QStringLiteral("The Time value should greater than 0! Please enter the time and press "
+                           "Start"));
     }
 
     void digitAfterStartBeginsFreshEntry() {
@@ -114,9 +115,9 @@ private Q_SLOTS:
         ProcessKey(w, VkReturn);
         TimerSecTimer(w);
         BtnStartClick(w);  // STP reloads 00:01:39
-        QCOMPARE(qs(w.display()), QString("00:01:39"));
+        QCOMPARE(qs(w.display()), QStringLiteral("00:01:39"));
         ProcessKey(w, '7');
-        QCOMPARE(qs(w.display()), QString("00:00:07"));
+        QCOMPARE(qs(w.display()), QStringLiteral("00:00:07"));
         QCOMPARE(TimerState.SecsSet, 0u);
         ProcessKey(w, VkReturn);
         QCOMPARE(TimerState.SecsLeft, 7u);
@@ -150,7 +151,7 @@ private Q_SLOTS:
         // Ignored until the alarm is acknowledged, not only while it sounds.
         QCOMPARE(TimerState, silenced);
         QCOMPARE(w.warnings, 0);
-        QCOMPARE(qs(w.display()), QString("00:00:00"));
+        QCOMPARE(qs(w.display()), QStringLiteral("00:00:00"));
     }
 };
 

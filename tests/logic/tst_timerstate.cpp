@@ -67,8 +67,8 @@ private Q_SLOTS:
         QCOMPARE(qs(w.display()), display);
         // Always all three fields, hours first.
         QCOMPARE(w.log.size(), size_t{3});
-        QVERIFY(qs(w.log[0]).startsWith("field 0 "));
-        QVERIFY(qs(w.log[2]).startsWith("field 2 "));
+        QVERIFY(qs(w.log[0]).startsWith(u"field 0 "));
+        QVERIFY(qs(w.log[2]).startsWith(u"field 2 "));
     }
 };
 

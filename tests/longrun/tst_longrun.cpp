@@ -8,7 +8,9 @@ using namespace corvana::testing;
 
 namespace {
 
-const char *name(WindowColour c) { return c == WindowColour::Red ? "red" : "plain"; }
+QLatin1StringView name(WindowColour c) {
+    return c == WindowColour::Red ? QLatin1StringView("red") : QLatin1StringView("plain");
+}
 
 // The flashing as the user sees it, kept from the count of alarm ticks since
 // start-up alone: they come in cycles of 6401; within a cycle the even ticks
@@ -65,9 +67,10 @@ private Q_SLOTS:
         QCOMPARE(TimerState.SecsSet, 362439u);
         for (unsigned i = 1; i <= ticks; ++i) {
             if (!tickSec(w))
-                QFAIL(qPrintable(QString("the run stopped after %1 ticks, expected it to take %2")
-                                     .arg(i - 1)
-                                     .arg(ticks)));
+                QFAIL(qPrintable(
+                    QStringLiteral("the run stopped after %1 ticks, expected it to take %2")
+                        .arg(i - 1)
+                        .arg(ticks)));
             w.log.clear();
         }
         QCOMPARE(qs(w.display()), shown);
@@ -94,10 +97,11 @@ private Q_SLOTS:
         const std::vector<WindowColour> expected{P, P, R, R, P, P, P, R};
         const std::vector<WindowColour> tail(seen.end() - 8, seen.end());
         for (std::size_t i = 0; i < tail.size(); ++i)
-            QVERIFY2(tail[i] == expected[i], qPrintable(QString("tick %1: expected %2, saw %3")
-                                                            .arg(6396 + i)
-                                                            .arg(name(expected[i]))
-                                                            .arg(name(tail[i]))));
+            QVERIFY2(tail[i] == expected[i],
+                     qPrintable(QStringLiteral("tick %1: expected %2, saw %3")
+                                    .arg(6396 + i)
+                                    .arg(name(expected[i]))
+                                    .arg(name(tail[i]))));
         QCOMPARE(TimerState.BlinkCount, std::uint16_t(2));
     }
 
@@ -131,13 +135,13 @@ private Q_SLOTS:
                 model.tick();
                 ++ticks;
                 const auto where =
-                    QString("alarm %1, tick %2 (%3 in all)").arg(a + 1).arg(i).arg(ticks);
+                    QStringLiteral("alarm %1, tick %2 (%3 in all)").arg(a + 1).arg(i).arg(ticks);
                 QVERIFY2(w.colour == model.colour(),
-                         qPrintable(where + QString(": expected %1, saw %2")
+                         qPrintable(where + QStringLiteral(": expected %1, saw %2")
                                                 .arg(name(model.colour()))
                                                 .arg(name(w.colour))));
                 QVERIFY2(TimerState.BlinkCount == model.count(),
-                         qPrintable(where + QString(": expected BlinkCount %1, saw %2")
+                         qPrintable(where + QStringLiteral(": expected BlinkCount %1, saw %2")
                                                 .arg(model.count())
                                                 .arg(TimerState.BlinkCount)));
                 w.log.clear();

@@ -21,7 +21,7 @@ inline char *toString(const TTimerState &s) {
     return qstrdup(
         qPrintable(QStringLiteral("Digits=[%1] SecsLeft=%2 SecsSet=%3 Running=%4 Alarming=%5 "
                                   "BlinkCount=%6 OnTop=%7")
-                       .arg(digits.join(','))
+                       .arg(digits.join(u','))
                        .arg(s.SecsLeft)
                        .arg(s.SecsSet)
                        .arg(s.Running)
