@@ -206,6 +206,22 @@ class App:
     def colour(self):
         return pixels.classify(self.shot(), self.plain)
 
+    def wait_colour(self, colour, what, timeout=5.0, fresh=False):
+        """Screenshots until one is wholly `colour`, and returns that shot.
+
+        fresh: only a shot that follows one of another colour counts, so the colour
+        has just come up and holds for most of its phase yet."""
+        end = time.monotonic() + timeout
+        seen = []
+        while True:
+            shot = self.shot()
+            seen.append(pixels.sample(shot, self.plain))
+            if seen[-1][1] == colour and (not fresh or len(seen) > 1 and seen[-2][1] != colour):
+                return shot
+            if time.monotonic() >= end:
+                raise AssertionError("waited %.1f s for %s; saw %s"
+                                     % (timeout, what, pixels.describe_runs(seen)))
+
     def coverage(self, shot, view, colour):
         """Share of each widget's pixels in the colour: {"check box TOP at 227,2": 0.61, ...}.
 
@@ -215,12 +231,12 @@ class App:
         return pixels.coverage(shot, (gx, gy), nodes, colour)
 
     def watch_colours(self, seconds, interval=0.1):
-        """Screenshots over a while: [(t, "red" | "plain" | "mixed")]."""
+        """Screenshots over a while: [(t, "red" | "plain" | "mixed")] (pixels.Sample)."""
         x, y, _, _ = self.geometry()
         out = []
         end = time.monotonic() + seconds
         while time.monotonic() < end:
             s = pixels.grab(self.desk.env, x, y, CLIENT_W, CLIENT_H)
-            out.append((s.t, pixels.classify(s, self.plain)))
+            out.append(pixels.sample(s, self.plain))
             time.sleep(interval)
         return out

@@ -43,14 +43,11 @@ class Alarm(scenario.DesktopCase):
                            "expected the timer stacked above the other window, saw %s"
                            % [hex(w) for w in stacking])
 
-        colours = app.watch_colours(4.6)
-        self.assertFlashes(colours, "during the alarm")
-        self.assertEqual("plain", colours[0][1], "expected plain first (red comes ~1 s after "
-                         "the end), saw %s" % scenario.describe_runs(colours))
+        self.assertFlashes(app.watch_colours(4.6), "during the alarm", began=self.alarm_began)
         self.assertEqual(other, self.desk.active_window(), "the focus during the alarm")
         # Red is the whole client area: the labels and boxes too, not just the form.
-        app.wait_for(lambda v: app.colour() == "red", "red again", timeout=3)
-        coverage = app.coverage(app.shot(), app.view(), RED)
+        red = app.wait_colour("red", "red again", timeout=4)
+        coverage = app.coverage(red, app.view(), RED)
         pale = {k: f for k, f in coverage.items() if f < 0.4}
         self.assertEqual({}, pale, "expected every widget mostly red (>= 40 %% of its pixels; "
                          "glyphs and indicators take the rest), saw %s" % coverage)
@@ -59,10 +56,13 @@ class Alarm(scenario.DesktopCase):
         v = app.wait_for(lambda v: v.caption == "RUN", "caption RUN after acknowledging")
         self.assertShows(v, time="00:00:02", top=True, what="after acknowledging")
         self.assertSteady(app.watch_colours(1.3), "plain", "after acknowledging")
-        rec.stop(tail=0.2)
-        whole = self.assertTones(rec, "the alarm's recording", least=8)
-        quiet = rec.seconds - whole[-1].offset
-        self.assertGreater(quiet, 1.2, "expected no tone after acknowledging: the last burst "
+        rec.stop(tail=0.5)
+        self.assertTones(rec, "the alarm's recording", least=8)
+        # Tones still coming every half second would leave at most 0.34 s of quiet at the
+        # end; a loaded machine may end the recording up to a few tenths early.
+        quiet = rec.seconds - rec.bursts()[-1].offset
+        scenario.note("quiet after acknowledging: %.2f s" % quiet)
+        self.assertGreater(quiet, 0.8, "expected no tone after acknowledging: the last burst "
                            "ended %.2f s before the recording did" % quiet)
         self.assertTrue(app.above(), "expected TOP to keep the window above after "
                         "acknowledging, saw %s" % sorted(app.net_wm_state()))
@@ -73,7 +73,7 @@ class Alarm(scenario.DesktopCase):
         app.wait_for(lambda v: v.mute, "Mute ticked")
         rec = self.desk.record().start()
         self.run_to_alarm(app, ["1"])
-        self.assertFlashes(app.watch_colours(3.2), "muted alarm")
+        self.assertFlashes(app.watch_colours(3.2), "muted alarm", began=self.alarm_began)
         rec.stop(tail=0.1)
         self.assertSilent(rec, "the muted alarm")
 
@@ -89,9 +89,10 @@ class Alarm(scenario.DesktopCase):
             with self.subTest(colour):
                 app = self.launch()
                 self.run_to_alarm(app, ["1"])
-                # Plain holds from the end until the first red, ~1 s later.
+                # Plain holds from the end until the first red, a second later: CLR
+                # goes in early in a phase, so the colour it finds holds a while yet.
                 if colour == "red":
-                    app.wait_for(lambda v: app.colour() == "red", "the first red", timeout=4)
+                    app.wait_colour("red", "red coming up", timeout=5, fresh=True)
                 app.click("CLR")
                 app.wait_for(lambda v: v.time == "00:00:00", "00:00:00 after CLR")
                 with self.desk.record() as rec:
