@@ -69,9 +69,10 @@ is stopped. It is driven by the keyboard as well as the mouse.")
 # Libraries come from the binary's own needs. The xcb platform plugin is
 # loaded at run time, and so is libpulse (at the first alarm), so nothing
 # links them. The tone plays through PulseAudio or PipeWire's stand-in;
-# without either the timer rings the desktop bell instead.
+# without either the timer rings the desktop bell instead. On a Wayland
+# session without XWayland it needs Qt's Wayland platform plugin.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libpulse0")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse, qt6-wayland")
 
 include(CPack)

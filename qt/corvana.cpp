@@ -18,6 +18,12 @@ namespace {
 constexpr int SecInterval = 1000;
 constexpr int BeepInterval = 500;
 
+// Keys besides Space that a platform theme may let press a focused button:
+// Qt's default adds Select, GNOME's and GTK's Return and keypad Enter too.
+bool pressesButtonsBesidesSpace(const QKeyEvent &key) {
+    return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter || key.key() == Qt::Key_Select;
+}
+
 }  // namespace
 
 TMainForm::TMainForm(std::unique_ptr<AlarmTone> tone, QWidget *parent)
@@ -66,22 +72,31 @@ void TMainForm::TimerSecTimer() { corvana::TimerSecTimer(m_ops); }
 void TMainForm::TimerBeepTimer() { corvana::TimerBeepTimer(m_ops); }
 void TMainForm::CBTopClick() { corvana::CBTopClick(m_ops); }
 
+bool TMainForm::event(QEvent *event) {
+    // The warning box blocks the window while it is open: a key held since
+    // before it opened must not close it.
+    if (event->type() == QEvent::WindowBlocked && !m_heldKeys) m_heldKeys.emplace(m_keys);
+    if (event->type() == QEvent::WindowUnblocked) m_heldKeys.reset();
+    return QWidget::event(event);
+}
+
 bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return QWidget::eventFilter(watched, event);
+    const auto &key = *static_cast<QKeyEvent *>(event);
     if (event->type() == QEvent::KeyPress) {
-        pressKey(*static_cast<QKeyEvent *>(event));
-    } else if (event->type() == QEvent::KeyRelease) {
-        const auto &key = *static_cast<QKeyEvent *>(event);
+        pressKey(key);
+    } else if (releaseCounts(key)) {
         // The gate consumes the press, so when the box ignores the release
         // and Qt hands it on to the form, it is not counted twice.
-        if (releaseCounts(key)) {
-            if (watched == m_ui.CBTop)
-                CBTopKeyUp(virtualKeyCode(key));
-            else if (watched == m_ui.CBMute)
-                CBMuteKeyUp(virtualKeyCode(key));
-        }
+        if (watched == m_ui.CBTop)
+            CBTopKeyUp(virtualKeyCode(key));
+        else if (watched == m_ui.CBMute)
+            CBMuteKeyUp(virtualKeyCode(key));
     }
-    // The boxes still see every key: Space toggles them, Tab moves the focus.
-    return QWidget::eventFilter(watched, event);
+    // Enter only starts a run, whatever the theme says, so the boxes never
+    // see it. They see every other key: Space toggles them, Tab moves the focus.
+    return pressesButtonsBesidesSpace(key) || QWidget::eventFilter(watched, event);
 }
 
 void TMainForm::keyPressEvent(QKeyEvent *event) {

@@ -5,11 +5,13 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "alarmtone.h"
 #include "appearance.h"
 #include "closethroughmodal.h"
 #include "formwindowops.h"
+#include "heldkeyguard.h"
 #include "keyreleasegate.h"
 #include "ui_corvana.h"
 
@@ -46,6 +48,7 @@ public:
     WindowColour colour() const { return m_appearance.colour(); }
 
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
@@ -66,6 +69,7 @@ private:
     Appearance m_appearance;
     FormWindowOps m_ops;
     KeyReleaseGate m_keys;
+    std::optional<HeldKeyGuard> m_heldKeys;
     CloseThroughModal m_closeThroughModal{*this};
     bool m_centreOnFrame = false;
 };

@@ -1,14 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include <QApplication>
 #include <QPixmapCache>
+#include <cstdio>
 
 #include "appicon.h"
 #include "corvana.h"
 #include "platformchoice.h"
 
 int main(int argc, char *argv[]) {
-    corvana::preferPlatformWithStayOnTop();
+    corvana::DisplayProbe display(argc, argv);
+    if (!display.failure().empty()) {
+        std::fprintf(stderr, "corvana-timer: %s\n", display.failure().c_str());
+        return 1;
+    }
+    corvana::preferPlatformWithStayOnTop(display);
     QApplication app(argc, argv);
+    display.close();
     QGuiApplication::setDesktopFileName(QStringLiteral("org.corvana.Timer"));
     QGuiApplication::setWindowIcon(corvana::appIcon());
     // Qt empties its pixmap cache on a timer 30 s after the style last cached

@@ -19,7 +19,19 @@ for pkg in "${wanted[@]}"; do
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
-if [[ $(id -u) -eq 0 ]]; then as_root=(env); else as_root=(sudo env); fi
+if [[ $(id -u) -eq 0 ]]; then
+    as_root=(env)
+elif command -v sudo >/dev/null; then
+    as_root=(sudo env)
+else
+    {
+        echo "Missing Debian packages: ${missing[*]}"
+        echo "There is no sudo here to install them with: as root, run"
+        echo "    apt-get update && apt-get install --no-install-recommends ${missing[*]}"
+        echo "and then this again."
+    } >&2
+    exit 1
+fi
 as_root+=(DEBIAN_FRONTEND=noninteractive)
 echo "Installing: ${missing[*]}"
 "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq

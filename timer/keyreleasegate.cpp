@@ -4,12 +4,15 @@
 namespace corvana {
 
 void KeyReleaseGate::press(std::uint64_t key, std::uint64_t timeMs, bool repeat) {
-    if (repeat) return;
-    KeyState &state = m_keys[key];
+    if (!repeats(key, timeMs, repeat)) m_keys[key].down = true;
+}
+
+bool KeyReleaseGate::repeats(std::uint64_t key, std::uint64_t timeMs, bool repeat) const {
+    if (repeat) return true;
     // A press stamped with its key's last release time is the second half of
     // an auto-repeat pair, read apart from its release.
-    if (timeMs != 0 && timeMs == state.releasedAt) return;
-    state.down = true;
+    const auto it = m_keys.find(key);
+    return it != m_keys.end() && timeMs != 0 && timeMs == it->second.releasedAt;
 }
 
 bool KeyReleaseGate::release(std::uint64_t key, std::uint64_t timeMs, bool repeat) {

@@ -23,6 +23,12 @@ public:
     // release is not a release.
     bool release(std::uint64_t key, std::uint64_t timeMs, bool repeat);
 
+    // True for a press that only repeats a held key: flagged so by the
+    // platform, or stamped with the time of the key's last release. A box
+    // that a held key's release opened must not take its repeats for a
+    // press; its releases go to release() here, so the gate knows them.
+    bool repeats(std::uint64_t key, std::uint64_t timeMs, bool repeat) const;
+
 private:
     struct KeyState {
         bool down = false;

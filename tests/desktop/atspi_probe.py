@@ -71,16 +71,22 @@ def walk(acc, depth, top, out):
 def find_app(pid):
     desktop = Atspi.get_desktop(0)
     desktop.clear_cache()
+    found = None
     for i in range(desktop.get_child_count()):
         app = desktop.get_child_at_index(i)
         if app is None:
             continue
         try:
-            if app.get_process_id() == pid:
+            if app.get_process_id() != pid:
+                continue
+            # Under Qt's GTK platform theme, GTK registers the process too, as
+            # an application with no windows: the one that has them is Qt's.
+            if app.get_toolkit_name() == "Qt" or app.get_child_count() > 0:
                 return app
+            found = found or app
         except Exception:  # an application that went away while we looked
             continue
-    return None
+    return found
 
 
 def tree(pid):

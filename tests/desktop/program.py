@@ -179,6 +179,14 @@ class App:
         """Types keys (xdotool key names) into whatever holds the focus."""
         self.desk.x(["xdotool", "key", "--delay", str(delay), *keys])
 
+    def hold(self, key, seconds):
+        """Holds a key down (xdotool key name) for a while, as a user would."""
+        self.desk.x(["xdotool", "keydown", key])
+        try:
+            time.sleep(seconds)
+        finally:
+            self.desk.x(["xdotool", "keyup", key])
+
     def type(self, *keys, delay=40):
         """Activates the main window, then types."""
         self.activate()

@@ -324,6 +324,15 @@ class PrivateDesktop:
             raise HarnessError("xmessage did not show its window")
         return proc, ids[0]
 
+    def autorepeat(self):
+        """The X server's key auto-repeat: (on, delay in ms, repeats a second)."""
+        out = self.x(["xset", "q"])
+        on = re.search(r"auto repeat:\s+(on|off)", out)
+        timing = re.search(r"auto repeat delay:\s+(\d+)\s+repeat rate:\s+(\d+)", out)
+        if not on or not timing:
+            raise HarnessError("xset q told no auto-repeat settings: %s" % out[:300])
+        return on.group(1) == "on", int(timing.group(1)), int(timing.group(2))
+
     def set_layout(self, layout):
         self.x(["setxkbmap", "-display", self.display, layout])
 

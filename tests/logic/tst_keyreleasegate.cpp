@@ -65,6 +65,34 @@ private Q_SLOTS:
         QCOMPARE(n, counted);
     }
 
+    // What a box opened by a release may take for a press: the events before
+    // the last one went to the window or the box, the last is the press.
+    void repeatPresses_data() {
+        QTest::addColumn<QString>("events");
+        QTest::addColumn<bool>("repeats");
+        QTest::newRow("flagged by the platform") << "P10 p700" << true;
+        QTest::newRow("a pair read apart: its release opened the box") << "P10 R700 P700" << true;
+        QTest::newRow("a pair read apart, the press before it unseen") << "R700 P700" << true;
+        QTest::newRow("a fresh press after the release") << "P10 R700 P950" << false;
+        QTest::newRow("a first press") << "P10" << false;
+        QTest::newRow("events without times (synthesised)") << "P0 R0 P0" << false;
+    }
+    void repeatPresses() {
+        QFETCH(QString, events);
+        QFETCH(bool, repeats);
+        QList<KeyEvent> all = parseEvents(events);
+        const KeyEvent last = all.takeLast();
+        KeyReleaseGate gate;
+        for (const KeyEvent &e : all) {
+            if (e.press)
+                gate.press(Enter, e.timeMs, e.repeat);
+            else
+                gate.release(Enter, e.timeMs, e.repeat);
+        }
+        QCOMPARE(gate.repeats(Enter, last.timeMs, last.repeat), repeats);
+        QVERIFY(!gate.repeats(Two, last.timeMs, false));
+    }
+
     void keysPairOnlyWithThemselves() {
         KeyReleaseGate gate;
         gate.press(Two, 10, false);

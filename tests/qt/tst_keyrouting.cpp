@@ -2,7 +2,9 @@
 // Key events of the real form: which releases reach the timer, and as what.
 #include <QCheckBox>
 #include <QMessageBox>
+#include <optional>
 
+#include "enterpressestheme.h"
 #include "formfixture.h"
 #include "virtualkey.h"
 
@@ -116,6 +118,50 @@ private Q_SLOTS:
         QCOMPARE(TimerState.Running, running ? 1 : 0);
     }
 
+    // Only Space toggles a box, also where the platform theme makes Enter
+    // press buttons; Enter still starts.
+    void enterNeverTogglesABox_data() {
+        QTest::addColumn<bool>("enterTheme");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("qtKey");
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<quint32>("scanCode");
+        QTest::addColumn<bool>("toggled");
+        QTest::addColumn<bool>("running");
+        const int kp = int(Qt::KeypadModifier);
+        for (const bool theme : {false, true}) {
+            const char *t = theme ? "Enter-pressing theme" : "default theme";
+            for (const char *box : {"CBTop", "CBMute"}) {
+                QTest::addRow("%s, %s, Return", t, box)
+                    << theme << box << int(Qt::Key_Return) << 0 << XkReturn << false << true;
+                QTest::addRow("%s, %s, keypad Enter", t, box)
+                    << theme << box << int(Qt::Key_Enter) << kp << XkKpEnter << false << true;
+                QTest::addRow("%s, %s, Space", t, box)
+                    << theme << box << int(Qt::Key_Space) << 0 << 65u << true << false;
+            }
+        }
+    }
+    void enterNeverTogglesABox() {
+        QFETCH(bool, enterTheme);
+        QFETCH(QString, box);
+        QFETCH(int, qtKey);
+        QFETCH(int, mods);
+        QFETCH(quint32, scanCode);
+        QFETCH(bool, toggled);
+        QFETCH(bool, running);
+        std::optional<EnterPressesButtons> theme;
+        if (enterTheme) theme.emplace();
+        ShownForm f;
+        auto *to = f.form->findChild<QCheckBox *>(box);
+        QVERIFY(to);
+        to->setFocus();
+        sendNativeKey(to, Qt::Key_2, {}, XkDigit2, 0x32, "2");
+        sendNativeKey(to, qtKey, Qt::KeyboardModifiers(mods), scanCode, 0);
+        QCOMPARE(to->isChecked(), toggled);
+        QCOMPARE(TimerState.Running, running ? 1 : 0);
+        QCOMPARE(f.display(), QString("00:00:02"));
+    }
+
     void releasesWithoutTheirPressAreIgnored() {
         ShownForm f;
         QWidget *top = const_cast<QCheckBox *>(f.ui().CBTop);
@@ -176,6 +222,50 @@ private Q_SLOTS:
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(TimerState.Running, 0);
         QCOMPARE(f.display(), QString("00:00:00"));
+    }
+
+    // A held Enter of which X read one repeat pair apart: the plain release
+    // opens the warning, and neither the plain press stamped with its time
+    // nor the flagged repeats after it, which all land on the box, close it.
+    void warningOpenedByAHeldEnterStaysOpen() {
+        ShownForm f;
+        QWidget *top = const_cast<QCheckBox *>(f.ui().CBTop);
+        int boxes = 0;
+        bool openAfterRelease = false;
+        QTimer driver;
+        driver.setInterval(10);
+        connect(&driver, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || box->property("seen").toBool()) return;
+            box->setProperty("seen", true);
+            ++boxes;
+            QWidget *on = QApplication::focusWidget();
+            sendEnter(on, QEvent::KeyPress, 700, false);
+            sendEnter(on, QEvent::KeyRelease, 740, true);
+            sendEnter(on, QEvent::KeyPress, 740, true);
+            sendEnter(on, QEvent::KeyRelease, 900, false);
+            openAfterRelease = box->isVisible();
+            // The user's next tap closes it; its release goes to the window.
+            sendEnter(on, QEvent::KeyPress, 2000, false);
+            QTimer::singleShot(0, top, [top] { sendEnter(top, QEvent::KeyRelease, 2080, false); });
+        });
+        driver.start();
+        sendEnter(top, QEvent::KeyPress, 100, false);
+        sendEnter(top, QEvent::KeyRelease, 700, false);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QTest::qWait(100);
+        driver.stop();
+        QCOMPARE(boxes, 1);
+        QVERIFY2(openAfterRelease, "the held Enter's repeats closed the box");
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(TimerState.Running, 0);
+    }
+
+private:
+    static void sendEnter(QWidget *to, QEvent::Type type, quint64 timeMs, bool repeat) {
+        QKeyEvent ev(type, Qt::Key_Return, Qt::NoModifier, XkReturn, 0xff0d, 0, "\r", repeat);
+        ev.setTimestamp(timeMs);
+        QApplication::sendEvent(to, &ev);
     }
 };
 

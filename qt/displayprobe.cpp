@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: MIT
+#include "displayprobe.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QtGlobal>
+
+#ifdef CORVANA_HAVE_XCB
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <cstring>
+#endif
+
+namespace corvana {
+
+#ifdef CORVANA_HAVE_XCB
+namespace {
+
+// The value of a Qt option such as -platform, which Qt takes with one dash
+// or two, or an empty array.
+QByteArray option(int argc, char **argv, const char *name) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        const char *arg = argv[i];
+        if (arg[0] != '-') continue;
+        if (arg[1] == '-') ++arg;
+        if (std::strcmp(arg + 1, name) == 0) return argv[i + 1];
+    }
+    return {};
+}
+
+bool socketAnswers(const QByteArray &path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (std::size_t(path.size()) >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.constData(), path.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool answers =
+        connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    ::close(fd);
+    return answers;
+}
+
+// Why the Wayland display cannot be opened, or an empty string when it can.
+std::string waylandFailure(bool chosen) {
+    // A compositor that starts its client hands over a connected socket.
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_SOCKET")) return {};
+    QByteArray name = qgetenv("WAYLAND_DISPLAY");
+    if (name.isEmpty()) {
+        // Qt only turns to Wayland by itself in a Wayland session.
+        if (!chosen && qgetenv("XDG_SESSION_TYPE") != "wayland")
+            return "WAYLAND_DISPLAY is not set";
+        name = "wayland-0";  // the Wayland client library's default
+    }
+    QByteArray path = name;
+    if (!name.startsWith('/')) {
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        if (runtime.isEmpty())
+            return "Wayland display \"" + name.toStdString() +
+                   "\" cannot be found: XDG_RUNTIME_DIR is not set";
+        path = runtime + '/' + name;
+    }
+    if (socketAnswers(path)) return {};
+    return "Wayland display \"" + path.toStdString() + "\" cannot be opened";
+}
+
+}  // namespace
+#endif
+
+DisplayProbe::DisplayProbe([[maybe_unused]] int argc, [[maybe_unused]] char **argv) {
+#ifdef CORVANA_HAVE_XCB
+    // Qt lets the command line win over the environment.
+    QByteArray chosen = option(argc, argv, "platform");
+    if (chosen.isEmpty()) chosen = qgetenv("QT_QPA_PLATFORM");
+    bool x = chosen.isEmpty(), wayland = chosen.isEmpty();
+    // A list of platforms to try in turn, each with its options: "wayland;xcb:arg".
+    for (const QByteArray &entry : chosen.split(';')) {
+        const QByteArray name = entry.split(':').first().trimmed();
+        if (name.isEmpty()) continue;
+        if (name == "xcb")
+            x = true;
+        else if (name.startsWith("wayland"))
+            wayland = true;
+        else
+            return;  // one that needs no display of either kind
+    }
+
+    std::string failures;
+    if (x) {
+        QByteArray display = option(argc, argv, "display");
+        if (display.isEmpty()) display = qgetenv("DISPLAY");
+        if (display.isEmpty()) {
+            failures = "DISPLAY is not set";
+        } else {
+            m_x = xcb_connect(display.constData(), nullptr);
+            // xcb hands back an error object, never null, when it cannot connect.
+            if (xcb_connection_has_error(m_x) == 0) {
+                m_opened = Opened::X;
+                return;
+            }
+            close();
+            failures = "X display \"" + display.toStdString() + "\" cannot be opened";
+        }
+    }
+    if (wayland) {
+        const std::string failure = waylandFailure(!chosen.isEmpty());
+        if (failure.empty()) {
+            m_opened = Opened::Wayland;
+            return;
+        }
+        failures += (failures.empty() ? "" : " and ") + failure;
+    }
+    m_opened = Opened::None;
+    m_failure = "cannot open a display: " + failures;
+#endif
+}
+
+DisplayProbe::~DisplayProbe() { close(); }
+
+void DisplayProbe::close() {
+#ifdef CORVANA_HAVE_XCB
+    if (m_x) xcb_disconnect(m_x);
+#endif
+    m_x = nullptr;
+}
+
+}  // namespace corvana

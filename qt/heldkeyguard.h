@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QObject>
+
+#include "keyreleasegate.h"
+
+namespace corvana {
+
+// While it lives (a modal box is open), the repeats of a held key do not
+// act on the application's windows. X can hand over one repeat pair of a
+// held Enter read apart, as a plain release and a plain press: the release
+// reaches the timer and opens the warning, and the press that follows must
+// not close it again. The releases go to the gate, which tells a repeat
+// press by them.
+class HeldKeyGuard : public QObject {
+public:
+    explicit HeldKeyGuard(KeyReleaseGate &keys);
+    ~HeldKeyGuard() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    KeyReleaseGate &m_keys;
+};
+
+}  // namespace corvana
