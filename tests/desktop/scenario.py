@@ -178,8 +178,9 @@ class DesktopCase(unittest.TestCase):
         beat = ", ".join("%s %.2f-%.2f s" % (c, a - t0, b - t0) for c, a, b in found)
         # The start is seen between two readings; only the changes can come late.
         slack = beat_slack(events, FLASH_S, began)
-        note("%s: changes %s, on a %.0f s beat to within %.0f ms"
-             % (what, beat, FLASH_S, slack * 1000))
+        blur = max(b - a for _, a, b in found) / 2
+        note("%s: changes %s (each placed to +-%.0f ms), on a %.0f s beat to within %.0f ms"
+             % (what, beat, blur * 1000, FLASH_S, slack * 1000))
         self.assertLessEqual(slack, FLASH_SLACK_S, "%s: expected the colour to change every "
                              "%.0f s%s, each change within %.2f s of the beat; saw changes %s "
                              "in %s" % (what, FLASH_S, ", red first a second after the start"

@@ -11,15 +11,17 @@ from desktop import RED
 class Alarm(scenario.DesktopCase):
     def test_alarm_flashes_beeps_and_leaves_the_focus_alone(self):
         app = self.launch()
+        place = (app.geometry(), app.frame())
+        # Another application takes the focus before the end; the alarm must leave it there.
+        # It and the recording are set up first: the countdown must still show 00:00:01
+        # once the focus has moved.
+        _, other = self.desk.other_window()
+        rec = self.desk.record().start()
         app.type("2")
         app.wait_for(lambda v: v.time == "00:00:02", "00:00:02 typed")
         app.keys("Return")
         app.wait_for(lambda v: v.caption == "STP", "the countdown to start")
-        place = (app.geometry(), app.frame())
-        # Another application takes the focus before the end; the alarm must leave it there.
-        _, other = self.desk.other_window()
         app.activate(other)
-        rec = self.desk.record().start()
         seen = self.run_to_alarm(app, start=lambda: None)
 
         self.assertIn("00:00:01", seen, "expected the display to count down, saw %s" % seen)
