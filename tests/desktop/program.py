@@ -146,8 +146,9 @@ class App:
                                      % (timeout, what, last.summary()))
             time.sleep(0.03)
 
-    def ready(self, timeout=20):
+    def ready(self, timeout=60):
         """Waits for the window and its widgets, and notes the plain colour."""
+        # Generous: under the sanitizers on a loaded machine Qt alone takes seconds to start.
         self.window = self.find_window(TITLE, timeout)
         if not self.window:
             raise HarnessError("no visible window titled %r from pid %d; stderr: %s"
@@ -168,12 +169,17 @@ class App:
 
     # -- input ------------------------------------------------------------
 
-    def activate(self, window=None):
+    def activate(self, window=None, timeout=10):
         w = window or self.window
-        self.desk.x(["xdotool", "windowactivate", "--sync", str(w)], check=False)
-        if not wait_until(lambda: self.desk.active_window() == w, 5):
-            raise HarnessError("window %#x did not become active (active: %#x)"
-                               % (w, self.desk.active_window() or 0))
+        deadline = time.monotonic() + timeout
+        while True:
+            self.desk.x(["xdotool", "windowactivate", "--sync", str(w)], check=False)
+            if wait_until(lambda: self.desk.active_window() == w, 2):
+                return
+            # A window manager starved of the processor now and then drops the request.
+            if time.monotonic() >= deadline:
+                raise HarnessError("window %#x did not become active within %d s (active: %#x)"
+                                   % (w, timeout, self.desk.active_window() or 0))
 
     def keys(self, *keys, delay=40):
         """Types keys (xdotool key names) into whatever holds the focus."""
