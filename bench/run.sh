@@ -9,7 +9,7 @@
 #   --long     also time a 10-minute run (adds about 25 minutes)
 #   --runs     start-up runs per program (default 15, at least 10)
 #   --window   seconds of each idle-cost measurement (default 30)
-#   --skip     steps to leave out: startup, rest, exact, respond, tone
+#   --skip     steps to leave out: startup, rest, paint, exact, respond, tone
 #   --out      where the table goes (default bench/RESULTS.md)
 set -euo pipefail
 
@@ -79,7 +79,8 @@ step() {
 peers=(corvana-timer qt-floor ktimer gnome-clocks)
 step startup startup.py --runs "$runs" --warmup 2 "${peers[@]}"
 step rest rest.py --window "$window" "${peers[@]}"
-step exact exact.py --durations "$durations"
+step paint paint.py --window "$window"
+step exact exact.py --durations "$durations" --frozen 12:2:5
 step respond respond.py --seconds 10
 step tone tone.py --ticks 8
 

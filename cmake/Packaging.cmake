@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # Install rules and the packages CPack makes from them: a .deb on Linux, a
-# disk image on macOS, a zip on Windows.
+# disk image on macOS. (Windows packages are made by win32/packaging.cmake.)
 include_guard(GLOBAL)
 include(GNUInstallDirs)
 
@@ -15,8 +15,8 @@ install(TARGETS corvana-timer
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
     BUNDLE DESTINATION .)
 
-if(WIN32 OR APPLE)
-    # Qt's libraries and plugins go beside the program or into the bundle.
+if(APPLE)
+    # Qt's libraries and plugins go into the bundle.
     if(Qt6_VERSION VERSION_GREATER_EQUAL 6.5)
         qt_generate_deploy_app_script(TARGET corvana-timer OUTPUT_SCRIPT corvana_deploy
             NO_UNSUPPORTED_PLATFORM_ERROR)
@@ -51,9 +51,7 @@ set(CPACK_PACKAGE_INSTALL_DIRECTORY "${CORVANA_APP_NAME}")
 set(CPACK_PACKAGE_EXECUTABLES corvana-timer "${CORVANA_APP_NAME}")
 set(CPACK_STRIP_FILES ON)
 # The generators only make sense on their own platforms.
-if(WIN32)
-    set(CPACK_GENERATOR ZIP)
-elseif(APPLE)
+if(APPLE)
     set(CPACK_GENERATOR DragNDrop)
 else()
     set(CPACK_GENERATOR DEB)

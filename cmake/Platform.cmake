@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # What makes the program an application of its platform: its icon and, on
-# Windows and macOS, the kind of executable. Everything that differs between
-# the platforms is in corvana_configure_app() below.
+# macOS, the kind of executable. Everything that differs between the
+# platforms is in corvana_configure_app() below. (Windows has a front end of
+# its own, in win32/.)
 include_guard(GLOBAL)
 
 set(CORVANA_APP_ID org.corvana.Timer)
@@ -12,11 +13,7 @@ function(corvana_configure_app target)
     target_link_libraries(${target} PRIVATE corvana_resources)
 
     set(res ${PROJECT_SOURCE_DIR}/res)
-    if(WIN32)
-        # A GUI program, without a console; the .rc gives Explorer its icon.
-        set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE TRUE)
-        target_sources(${target} PRIVATE ${res}/corvana-timer.rc)
-    elseif(APPLE)
+    if(APPLE)
         set_source_files_properties(${res}/corvana-timer.icns PROPERTIES
             MACOSX_PACKAGE_LOCATION Resources)
         target_sources(${target} PRIVATE ${res}/corvana-timer.icns)

@@ -15,7 +15,6 @@
 namespace corvana {
 namespace {
 
-constexpr int SecInterval = 1000;
 constexpr int BeepInterval = 500;
 
 // Keys besides Space that a platform theme may let press a focused button:
@@ -40,15 +39,16 @@ TMainForm::TMainForm(std::unique_ptr<AlarmTone> tone, QWidget *parent)
                    Qt::WindowCloseButtonHint);
     setFixedSize(size());
 
-    // Coarse timers may fire up to 5 % early or late; a countdown wants each
-    // tick on its due time.
-    for (QTimer *timer : {&TimerSec, &TimerBeep}) timer->setTimerType(Qt::PreciseTimer);
-    TimerSec.setInterval(SecInterval);
+    // Coarse timers may fire up to 5 % early or late; the beat of the tone
+    // wants each tick on its due time. It is not kept to real time like
+    // TimerSec: after a freeze one late tick is enough, not a burst of tones.
+    TimerSec.setObjectName(QStringLiteral("TimerSec"));
+    TimerBeep.setTimerType(Qt::PreciseTimer);
     TimerBeep.setInterval(BeepInterval);
 
     connect(m_ui.BtnStart, &QToolButton::clicked, this, &TMainForm::BtnStartClick);
     connect(m_ui.BtnClear, &QToolButton::clicked, this, &TMainForm::BtnClearClick);
-    connect(&TimerSec, &QTimer::timeout, this, &TMainForm::TimerSecTimer);
+    connect(&TimerSec, &SecondTimer::timeout, this, &TMainForm::TimerSecTimer);
     connect(&TimerBeep, &QTimer::timeout, this, &TMainForm::TimerBeepTimer);
     // toggled, not clicked: ticking the box from code must run the handler too.
     connect(m_ui.CBTop, &QCheckBox::toggled, this, &TMainForm::CBTopClick);

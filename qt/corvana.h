@@ -13,6 +13,7 @@
 #include "formwindowops.h"
 #include "heldkeyguard.h"
 #include "keyreleasegate.h"
+#include "secondtimer.h"
 #include "ui_corvana.h"
 
 namespace corvana {
@@ -43,7 +44,7 @@ public:
     void CBMuteKeyUp(std::uint16_t key);
 
     const Ui::TMainForm &ui() const { return m_ui; }
-    QTimer &timerSec() { return TimerSec; }
+    SecondTimer &timerSec() { return TimerSec; }
     QTimer &timerBeep() { return TimerBeep; }
     WindowColour colour() const { return m_appearance.colour(); }
 
@@ -63,7 +64,7 @@ private:
     void centreOnFrame();
 
     Ui::TMainForm m_ui;
-    QTimer TimerSec;
+    SecondTimer TimerSec{this};
     QTimer TimerBeep;
     std::unique_ptr<AlarmTone> m_tone;
     Appearance m_appearance;

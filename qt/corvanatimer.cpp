@@ -6,6 +6,7 @@
 #include "appicon.h"
 #include "corvana.h"
 #include "platformchoice.h"
+#include "quietrepaint.h"
 
 int main(int argc, char *argv[]) {
     corvana::DisplayProbe display(argc, argv);
@@ -14,6 +15,7 @@ int main(int argc, char *argv[]) {
         return 1;
     }
     corvana::preferPlatformWithStayOnTop(display);
+    corvana::avoidSharedMemoryImages();
     QApplication app(argc, argv);
     display.close();
     QGuiApplication::setDesktopFileName(QStringLiteral("org.corvana.Timer"));

@@ -9,6 +9,7 @@
 #include "accessibility.h"
 #include "alarmtone.h"
 #include "appearance.h"
+#include "secondtimer.h"
 #include "ui_corvana.h"
 
 namespace corvana {
@@ -20,8 +21,8 @@ QString toQString(std::string_view text) {
 
 }  // namespace
 
-FormWindowOps::FormWindowOps(QWidget &form, Ui::TMainForm &ui, QTimer &timerSec, QTimer &timerBeep,
-                             Appearance &appearance, AlarmTone &tone)
+FormWindowOps::FormWindowOps(QWidget &form, Ui::TMainForm &ui, SecondTimer &timerSec,
+                             QTimer &timerBeep, Appearance &appearance, AlarmTone &tone)
     : m_form(form),
       m_ui(ui),
       m_timerSec(timerSec),
@@ -42,7 +43,11 @@ void FormWindowOps::setStartCaption(std::string_view caption) {
 }
 
 void FormWindowOps::setTimerEnabled(WindowTimer which, bool enabled) {
-    QTimer &timer = which == WindowTimer::Sec ? m_timerSec : m_timerBeep;
+    if (which == WindowTimer::Sec) {
+        m_timerSec.setEnabled(enabled);
+        return;
+    }
+    QTimer &timer = m_timerBeep;
     // QTimer::start() on a running timer restarts its interval; the logic
     // expects a running timer to keep its phase.
     if (!enabled)
@@ -50,7 +55,7 @@ void FormWindowOps::setTimerEnabled(WindowTimer which, bool enabled) {
     else if (!timer.isActive())
         timer.start();
     // The beep timer runs exactly while the alarm is on.
-    if (which == WindowTimer::Beep) announceAlarm(enabled);
+    announceAlarm(enabled);
 }
 
 void FormWindowOps::announceAlarm(bool on) {

@@ -15,12 +15,13 @@ namespace corvana {
 class AlarmNotice;
 class AlarmTone;
 class Appearance;
+class SecondTimer;
 
 // The window operations of the timer logic, carried out on the main form's
 // widgets, its two timers and the alarm tone.
 class FormWindowOps : public WindowOps {
 public:
-    FormWindowOps(QWidget &form, Ui::TMainForm &ui, QTimer &timerSec, QTimer &timerBeep,
+    FormWindowOps(QWidget &form, Ui::TMainForm &ui, SecondTimer &timerSec, QTimer &timerBeep,
                   Appearance &appearance, AlarmTone &tone);
 
     void setTimeField(TimeField field, std::string_view text) override;
@@ -39,7 +40,7 @@ private:
 
     QWidget &m_form;
     Ui::TMainForm &m_ui;
-    QTimer &m_timerSec;
+    SecondTimer &m_timerSec;
     QTimer &m_timerBeep;
     Appearance &m_appearance;
     AlarmTone &m_tone;

@@ -31,13 +31,7 @@ std::uint16_t fromQtKey(const QKeyEvent &event) {
     }
 }
 
-#if defined(Q_OS_WIN)
-// Windows hands over its own virtual key, which is already the code wanted.
-std::uint16_t fromNative(const QKeyEvent &event) {
-    const quint32 vk = event.nativeVirtualKey();
-    return vk > 0 && vk <= 0xFFFF ? static_cast<std::uint16_t>(vk) : fromQtKey(event);
-}
-#elif defined(Q_OS_MACOS)
+#if defined(Q_OS_MACOS)
 // Carbon key codes of the ANSI digit row and the keypad.
 std::uint16_t fromNative(const QKeyEvent &event) {
     static constexpr quint32 row[10] = {0x1D, 0x12, 0x13, 0x14, 0x15, 0x17, 0x16, 0x1A, 0x1C, 0x19};

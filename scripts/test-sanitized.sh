@@ -2,6 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Builds the whole project with clang under AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs every test there, the fuzz test included.
+# The Windows program is left out: it is cross-built by mingw-w64, not by
+# this compiler, and the ordinary build's Wine tests have run it already.
 #
 #   scripts/test-sanitized.sh [ctest arguments...]
 #
@@ -42,7 +44,8 @@ cmake -S "$root" -B "$build" -G Ninja --no-warn-unused-cli \
     -DCMAKE_EXE_LINKER_FLAGS="$sanitize" \
     -DCMAKE_SHARED_LINKER_FLAGS="$sanitize" \
     -DCMAKE_MODULE_LINKER_FLAGS="$sanitize" \
-    -DCORVANA_FUZZ_SECONDS="${CORVANA_FUZZ_SECONDS:-60}"
+    -DCORVANA_FUZZ_SECONDS="${CORVANA_FUZZ_SECONDS:-60}" \
+    -DCORVANA_WINE_TESTS=OFF
 cmake --build "$build"
 
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1

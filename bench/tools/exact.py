@@ -5,11 +5,17 @@ Seen from outside: the clock starts right after the X server has taken the
 release of Return (sent here through XTest), and stops when the window
 manager has put _NET_WM_STATE_ABOVE on the window, which the program asks
 for in the same step that ends the run. Both are this process's monotonic
-clock. Each run gets a fresh program, so the TOP box starts unticked."""
+clock. Each run gets a fresh program, so the TOP box starts unticked.
+
+A frozen run is stopped (SIGSTOP) part of the way and continued (SIGCONT)
+a few seconds later, as a frozen session or a machine put to sleep would
+be: the seconds it missed must still count."""
 
 import argparse
 import contextlib
 import json
+import os
+import signal
 import statistics
 import time
 
@@ -17,12 +23,24 @@ import drive
 import xdesk
 
 
-def one_run(desk, seconds, loaded):
+def freeze(proc, t_ret, at_s, for_s):
+    """Stops the program at_s seconds into the run, for for_s seconds."""
+    time.sleep(max(0.0, (t_ret + at_s * 1e9 - time.monotonic_ns()) / 1e9))
+    os.kill(proc.pid, signal.SIGSTOP)
+    try:
+        time.sleep(for_s)
+    finally:
+        os.kill(proc.pid, signal.SIGCONT)
+
+
+def one_run(desk, seconds, loaded, frozen=None):
     proc, win = drive.launch(desk)
     try:
         time.sleep(1.0)
         with drive.Hogs() if loaded else contextlib.nullcontext():
             t_ret = drive.start(desk, win, seconds)
+            if frozen:
+                freeze(proc, t_ret, *frozen)
             t_above = desk.wait_above(win, t_ret + int((seconds + 10) * 1e9))
         if t_above is None:
             return None
@@ -38,6 +56,8 @@ def main():
     ap.add_argument("--durations", default="5,60")
     ap.add_argument("--repeat-short", type=int, default=3,
                     help="runs of each duration under a minute")
+    ap.add_argument("--frozen", default="12:2:5",
+                    help="DURATION:AT:FOR, a run stopped AT s in for FOR s; empty for none")
     ap.add_argument("--out", required=True)
     a = ap.parse_args()
     prompt = drive.observe_promptly()
@@ -60,6 +80,24 @@ def main():
                 "median_ms": statistics.median(good) if good else None,
                 "worst_ms": max(good, key=abs) if good else None,
             })
+    if a.frozen:
+        seconds, at_s, for_s = (float(x) for x in a.frozen.split(":"))
+        seconds = int(seconds)
+        errs = []
+        for _ in range(a.repeat_short):
+            e = one_run(desk, seconds, False, (at_s, for_s))
+            errs.append(e)
+            print(f"exact {seconds} s stopped {for_s:g} s from {at_s:g} s: "
+                  f"{'no alarm' if e is None else f'{e:+.1f} ms'}", flush=True)
+        good = [e for e in errs if e is not None]
+        out["runs"].append({
+            "seconds": seconds,
+            "loaded": False,
+            "frozen": {"at_s": at_s, "for_s": for_s},
+            "errors_ms": [None if e is None else round(e, 2) for e in errs],
+            "median_ms": statistics.median(good) if good else None,
+            "worst_ms": max(good, key=abs) if good else None,
+        })
     with open(a.out, "w") as f:
         json.dump(out, f, indent=1)
 

@@ -156,6 +156,8 @@ def idle_section(r, targets):
         for state, label in STATES.items():
             if state not in v:
                 continue
+            if state == "alarm" and "end" in v:
+                label = "after its countdown's end"
             c = v[state]
             busy = ", ".join(f"{k} {a + b}" for k, (a, b) in
                              sorted(c["per_thread"].items(), key=lambda kv: -sum(kv[1]))[:4])
@@ -169,7 +171,13 @@ def idle_section(r, targets):
     out += table(["program", "state", "CPU ms", "CPU %", "wake-ups/s", "vol+invol",
                   "woke at s", "threads", "switches by thread (#n: nth thread; * = born in "
                   "the window)"], rows)
+    out += side_by_side(r)
     me = r[ME]
+    if "counting" in me:
+        c = me["counting"]
+        targets.append(("counting down ≤ 2 wake-ups/s",
+                        f"{c['wakeups_per_s']:.2f}/s ({c['voluntary'] / c['seconds']:.2f}/s "
+                        "voluntary)", c["wakeups_per_s"] <= 2))
     n = {k: me[k]["voluntary"] + me[k]["involuntary"] for k in STATES if k in me and
          k.startswith("rest")}
     later = [k for k in n if k.endswith("_later")]
@@ -183,6 +191,44 @@ def idle_section(r, targets):
     return out + [""]
 
 
+def side_by_side(r):
+    """Wake-ups while each timer counts down and when it ends, in one table."""
+    have = [(n, v) for n, v in r.items() if "counting" in v]
+    if not have:
+        return []
+    out = ["", "Counting down and at the end, each program with its own countdown "
+           "(wake-ups/s, voluntary in brackets; the rest are preemptions by other load):", ""]
+    rows = []
+
+    def cell(c):
+        return f"{c['wakeups_per_s']:.2f} ({c['voluntary'] / c['seconds']:.2f})"
+
+    for name, v in have:
+        end = v.get("end", "rings and flashes until acknowledged")
+        rows.append([LABEL[name], cell(v["counting"]),
+                     cell(v["alarm"]) if "alarm" in v else "–", end])
+    return out + table(["program", "counting down", "alarm / after the end",
+                        "what its end does"], rows)
+
+
+def paint_section(p, targets):
+    out = ["## Paint cost", "",
+           "One repaint a second, while counting down: corvana-timer (which turns Qt's "
+           "shared-memory images off), and the Qt floor program ticking once a second in a "
+           "window of the same size, with Qt's default shared-memory images and without "
+           "(QT_XCB_NO_MITSHM=1). Per repaint: CPU time of the program (all threads) and of "
+           "the X server, each over the window divided by its seconds.", ""]
+    label = {"corvana-timer": "corvana-timer",
+             "qt-floor shared memory": "Qt floor, shared-memory images",
+             "qt-floor socket": "Qt floor, pixels over the socket"}
+    rows = [[label.get(k, k), f"{v['wakeups_per_s']:.2f}", f"{v['voluntary_per_s']:.2f}",
+             f"{v['program_ms_per_repaint']:.3f}", f"{v['server_ms_per_repaint']:.3f}"]
+            for k, v in p.items()]
+    out += table(["program", "wake-ups/s", "voluntary/s", "program ms per repaint",
+                  "X server ms per repaint"], rows)
+    return out + [""]
+
+
 def exact_section(e, targets):
     out = ["## Exactness", "",
            "Error = (moment _NET_WM_STATE_ABOVE appears − moment the X server took the "
@@ -190,20 +236,30 @@ def exact_section(e, targets):
            f"loop on each of the {os.cpu_count()} cores, at normal priority like the "
            "program, the X server and the window manager"
            + (" (the observer runs SCHED_FIFO so that its own lateness does not count)."
-              if e.get("observer_realtime") else "."), ""]
+              if e.get("observer_realtime") else ".")
+           + " Frozen: the program stopped with SIGSTOP part of the way and continued "
+           "with SIGCONT, as a frozen session or a sleeping machine would be; the "
+           "seconds it missed still count.", ""]
     rows = []
-    worst = 0.0
+    worst = {False: 0.0, True: 0.0}
     for run in e["runs"]:
         errs = ", ".join("none" if x is None else f"{x:+.1f}" for x in run["errors_ms"])
-        rows.append([f"{run['seconds']} s", "loaded" if run["loaded"] else "idle",
-                     f1(run["median_ms"]), errs])
+        frozen = run.get("frozen")
+        machine = "loaded" if run["loaded"] else "idle"
+        if frozen:
+            machine += f", stopped {frozen['for_s']:g} s from {frozen['at_s']:g} s"
+        rows.append([f"{run['seconds']} s", machine, f1(run["median_ms"]), errs])
+        key = bool(frozen)
         if any(x is None for x in run["errors_ms"]):
-            worst = float("inf")
+            worst[key] = float("inf")
         elif run["worst_ms"] is not None:
-            worst = max(worst, abs(run["worst_ms"]))
+            worst[key] = max(worst[key], abs(run["worst_ms"]))
     out += table(["duration", "machine", "median error ms", "each run ms"], rows)
     targets.append(("alarm error within 20 ms, every duration, idle or loaded",
-                    f"worst {worst:+.1f} ms", worst <= 20))
+                    f"worst {worst[False]:+.1f} ms", worst[False] <= 20))
+    if any(run.get("frozen") for run in e["runs"]):
+        targets.append(("alarm within 300 ms of the set duration after a frozen stretch",
+                        f"worst {worst[True]:+.1f} ms", worst[True] <= 300))
     return out + [""]
 
 
@@ -284,7 +340,8 @@ def main():
     targets = []
     body = []
     for name, section in (("startup", startup_section), ("rest", memory_section),
-                          ("rest", idle_section), ("exact", exact_section),
+                          ("rest", idle_section), ("paint", paint_section),
+                          ("exact", exact_section),
                           ("respond", respond_section), ("tone", tone_section)):
         data = load(a.run, name)
         if data is None:

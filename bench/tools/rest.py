@@ -7,13 +7,15 @@ may wake once a while after its last paint (Qt's pixmap cache flushes 30 s
 after an insertion, once), which the first window shows and the second,
 if nothing is periodic, does not. corvana-timer is also measured while it
 counts down, during the alarm, and at rest again after the alarm has been
-acknowledged (the audio path is open by then)."""
+acknowledged (the audio path is open by then). KTimer and GNOME Clocks are
+measured while their own countdowns run and after they end (see peers.py)."""
 
 import argparse
 import json
 import time
 
 import drive
+import peers
 import procstat
 import programs
 import xdesk
@@ -38,6 +40,14 @@ def peer(desk, name, window):
         out = {"mapped": res["mapped_ms"] is not None, "memory_kib": procstat.memory_kib(proc.pid)}
         out["rest"] = measure(proc.pid, window)
         out["rest_later"] = measure(proc.pid, window)
+        if name in peers.COUNTDOWNS:
+            start, out["end"] = peers.COUNTDOWNS[name]
+            run_s = int(window) + 5
+            t_start = start(desk, res["window"], run_s)
+            time.sleep(max(0.0, (t_start - time.monotonic_ns()) / 1e9 + 2.0))
+            out["counting"] = measure(proc.pid, window)
+            time.sleep(max(0.0, (t_start - time.monotonic_ns()) / 1e9 + run_s + 1.0))
+            out["alarm"] = measure(proc.pid, window)
         return out
     finally:
         xdesk.stop(proc)

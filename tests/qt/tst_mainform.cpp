@@ -151,28 +151,56 @@ private Q_SLOTS:
 
     void timersAsSet() {
         ShownForm f;
-        QTimer &sec = f.form->timerSec();
+        SecondTimer &sec = f.form->timerSec();
         QTimer &beep = f.form->timerBeep();
-        QCOMPARE(sec.interval(), 1000);
+        QCOMPARE(sec.interval(), std::chrono::milliseconds(1000));
         QCOMPARE(beep.interval(), 500);
-        QCOMPARE(sec.timerType(), Qt::PreciseTimer);
         QCOMPARE(beep.timerType(), Qt::PreciseTimer);
-        QVERIFY(!sec.isActive() && !beep.isActive());
+#ifdef Q_OS_LINUX
+        QCOMPARE(sec.wake(), SecondTimer::Wake::TimerFd);
+#endif
+        QVERIFY(!sec.isEnabled() && !beep.isActive());
         f.form->CBTopKeyUp('5');
         f.form->CBTopKeyUp(13);
-        QVERIFY(sec.isActive());
+        QVERIFY(sec.isEnabled());
         QCOMPARE(f.ui().BtnStart->text(), QString("STP"));
-        // Starting a running timer again must not restart its interval.
+        // Enabling a running timer again must not restart its interval.
         Ui::TMainForm &ui = const_cast<Ui::TMainForm &>(f.ui());
         Appearance appearance(*f.form, ui);
         CountingTone tone(f.tones);
         FormWindowOps ops(*f.form, ui, sec, beep, appearance, tone);
-        const int id = sec.timerId();
+        QThread::msleep(20);
+        const auto left = sec.remainingTime();
         ops.setTimerEnabled(WindowTimer::Sec, true);
-        QCOMPARE(sec.timerId(), id);
+        QVERIFY(sec.remainingTime() <= left);
+        beep.start();
+        const int id = beep.timerId();
+        ops.setTimerEnabled(WindowTimer::Beep, true);
+        QCOMPARE(beep.timerId(), id);
+        beep.stop();
         f.form->BtnStartClick();
-        QVERIFY(!sec.isActive());
+        QVERIFY(!sec.isEnabled());
         QCOMPARE(f.display(), QString("00:00:05"));
+    }
+
+    void frozenRunCatchesUpAndEndsOnce() {
+        // The GUI thread blocked past the end of a three-tick run, on a short
+        // interval: every missed tick comes, the last one starts the alarm,
+        // the ones after it are dropped, and no tone is made up for.
+        ShownForm f;
+        auto *sec = f.form->findChild<SecondTimer *>(QStringLiteral("TimerSec"));
+        QVERIFY(sec);
+        sec->setInterval(std::chrono::milliseconds(50));
+        f.form->CBTopKeyUp('3');
+        f.form->CBTopKeyUp(13);
+        QThread::msleep(400);
+        QTRY_VERIFY(f.form->timerBeep().isActive());
+        QCOMPARE(f.display(), QString("00:00:03"));
+        QCOMPARE(TimerState.SecsLeft, 3u);
+        QCOMPARE(TimerState.Running, 0);
+        QCOMPARE(TimerState.Alarming, 1);
+        QVERIFY(!sec->isEnabled());
+        QCOMPARE(f.tones, 0);
     }
 
     void stayOnTopKeepsNativeWindow() {

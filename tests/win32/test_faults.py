@@ -1,0 +1,114 @@
+# SPDX-License-Identifier: MIT
+"""Faults and bad input: no sound server, a sound server that goes away and
+comes back, and a storm of random keys and clicks."""
+
+import os
+import random
+import re
+import time
+import unittest
+
+import winescenario
+from desktop import CONTROLS
+
+FIELD = re.compile(r"^\d{2,3}$")
+KEYS = (
+    [str(d) for d in range(10)] * 4
+    + ["shift+%d" % d for d in range(10)]
+    + ["KP_%d" % d for d in range(10)]
+    + ["Return"] * 3 + ["KP_Enter"] * 2 + ["space"] * 2 + ["Tab", "Escape", "a", "BackSpace"]
+)
+BUTTONS = ["RUN", "RUN", "CLR", "TOP", "Mute", "HH", "SS"]
+
+
+def batch(rng, window, n):
+    """One xdotool command line of n random key presses and clicks."""
+    cmd = ["xdotool"]
+    for _ in range(n):
+        r = rng.random()
+        if r < 0.02:
+            # A one-second run now and then, so alarms happen amid the storm.
+            x, y, w, h = CONTROLS["CLR"]
+            cmd += ["mousemove", "--window", str(window), str(x + w // 2), str(y + h // 2),
+                    "click", "--delay", "1", "1", "key", "--delay", "2", "1", "Return"]
+        elif r < 0.8:
+            cmd += ["key", "--delay", "2", rng.choice(KEYS)]
+        else:
+            x, y, w, h = CONTROLS[rng.choice(BUTTONS)]
+            cmd += ["mousemove", "--window", str(window), str(x + rng.randrange(min(w, 40))),
+                    str(y + rng.randrange(h)), "click", "--delay", "1", "1"]
+    return cmd
+
+
+class NoSound(winescenario.WineCase):
+    sound = False
+
+    def test_alarm_without_a_sound_server_flashes_and_shows_no_error(self):
+        app = self.launch()
+        self.run_to_alarm(app, ["1"])
+        self.assertFlashes(app.watch_colours(3.2), "alarm without a sound server")
+        v = app.view()
+        self.assertTrue(app.alive(), "expected the program to live on")
+        self.assertEqual([], v.others(), "expected no window besides the timer (the tone "
+                         "falls back to the bell), saw %s" % v.summary())
+        app.click("RUN")
+        app.wait_for(lambda v: v.caption == "RUN", "STP to acknowledge")
+        app.close()
+        self.assertEqual(0, app.wait_exit(10), "expected exit code 0")
+
+
+class Faults(winescenario.WineCase):
+    def test_sound_server_gone_and_back_during_the_alarm(self):
+        app = self.launch()
+        self.run_to_alarm(app, ["1"])
+        app.wait_for(lambda v: app.colour() == "red", "the first red", timeout=4)
+        self.desk.stop_sound()
+        colours = app.watch_colours(2.5)
+        self.assertTrue(app.alive(), "expected the program to outlive its sound server")
+        self.assertIn("plain", [c for _, c in colours], "expected the flashing to go on")
+        self.assertEqual([], app.view().others(), "expected no error box")
+        self.desk.start_sound()
+        # The next tone opens the device again.
+        with self.desk.record() as rec:
+            app.watch_colours(2.6)
+            rec.stop(tail=0.2)
+        self.assertTones(rec, "once the sound server is back", least=3)
+
+    def test_storm_of_keys_and_clicks(self):
+        seed = int(os.environ.get("CORVANA_STORM_SEED", time.time_ns() % 100000))
+        rng = random.Random(seed)
+        app = self.launch()
+        what = "storm with seed %d (CORVANA_STORM_SEED)" % seed
+        sent = 0
+        end = time.monotonic() + 8
+        while time.monotonic() < end:
+            v = app.view()
+            # The warning box may have taken the focus; the form gets it back.
+            if v.warning:
+                app.activate(app.find_window("Warning!", timeout=5))
+                app.keys("Return")
+            app.activate()
+            self.desk.x(batch(rng, app.window, 120), timeout=60)
+            sent += 120
+            v = app.view(timeout=5)
+            self.assertTrue(app.alive(), "%s: the program died after %d events" % (what, sent))
+            self.assertLess(v.latency, 2.0, "%s: expected an answer within 2 s, saw %.2f s"
+                            % (what, v.latency))
+            self.assertTrue(all(FIELD.match(f or "") for f in v.fields),
+                            "%s: fields %s" % (what, v.fields))
+            self.assertIn(v.caption, ("RUN", "STP"), what)
+            self.assertEqual([], [w for w in v.others() if w["title"] != "Warning!"],
+                             "%s: expected no window but the warning box, saw %s"
+                             % (what, v.summary()))
+        app.close()
+        if app.view().warning:
+            # A box still open keeps the window from closing; close it, then the window.
+            app.activate(app.find_window("Warning!", timeout=5))
+            app.keys("Return")
+            app.close()
+        self.assertEqual(0, app.wait_exit(10), "%s: expected exit code 0 after %d events"
+                         % (what, sent))
+
+
+if __name__ == "__main__":
+    unittest.main()

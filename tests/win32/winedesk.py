@@ -1,0 +1,350 @@
+# SPDX-License-Identifier: MIT
+"""The Windows build of the timer under Wine, on the private X desktop of the
+desktop tests (tests/desktop): Xvfb, openbox and PulseAudio with its null
+sink, but no accessibility bus. The window is read by corvana-probe.exe, a
+second Windows program in the same Wine prefix that asks the controls for
+their text and state (WM_GETTEXT, BM_GETCHECK) as accessibility tools do.
+
+    with WineDesktop() as desk:
+        app = desk.launch()
+        app.type("1", "3", "0", "Return")
+        app.wait_for(lambda v: v.time == "00:01:29", "the countdown's first tick")
+
+Every desktop gets its own copy of a template prefix, made once by
+`wineboot --init` (about 10 s) and kept beside the build, so its wineserver
+and its windows meet no other test's.
+"""
+
+import fcntl
+import json
+import os
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "desktop"))
+
+import desktop  # noqa: E402  (the shared harness, found through the path above)
+from desktop import TITLE, WARNING_TITLE, HarnessError  # noqa: E402
+
+WINE_ENV = {
+    "WINEARCH": "win64",
+    "WINEDEBUG": "-all",
+    # No .NET or Gecko installers: the timer needs neither, and there is no network.
+    "WINEDLLOVERRIDES": "mscoree=;mshtml=",
+}
+
+
+def exe(name):
+    path = os.environ.get(name)
+    if not path or not os.path.isfile(path):
+        raise RuntimeError("%s must name the cross-built program, got %r" % (name, path))
+    return path
+
+
+def wine_version():
+    return subprocess.run(["wine", "--version"], capture_output=True, text=True,
+                          env=dict(os.environ, **WINE_ENV)).stdout.strip()
+
+
+def template_dir():
+    return os.environ.get("CORVANA_WINE_TEMPLATE") or os.path.join(
+        tempfile.gettempdir(), "corvana-wine-template-%d" % os.getuid())
+
+
+def ensure_template(path=None):
+    """Makes the template prefix unless a finished one for this Wine is there; returns it."""
+    path = path or template_dir()
+    stamp = os.path.join(path, ".corvana-ready")
+    version = wine_version()
+    os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
+    with open(path + ".lock", "w") as lock:
+        # Tests started side by side wait for the one that makes it.
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        try:
+            with open(stamp) as f:
+                if f.read() == version:
+                    return path
+        except OSError:
+            pass
+        shutil.rmtree(path, ignore_errors=True)
+        work = path + ".new"
+        shutil.rmtree(work, ignore_errors=True)
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": os.environ.get(
+            "HOME", "/tmp"), "WINEPREFIX": work, **WINE_ENV}
+        subprocess.run(["wine", "wineboot", "--init"], env=env, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+        # The registry reaches the disk when the prefix's server ends.
+        subprocess.run(["wineserver", "-w"], env=env, check=True, timeout=120)
+        with open(os.path.join(work, ".corvana-ready"), "w") as f:
+            f.write(version)
+        os.rename(work, path)
+    return path
+
+
+# --------------------------------------------------------------------------
+# What the probe reads.
+
+
+class WinView:
+    """One reading of the timer's windows, with the names the desktop tests use."""
+
+    def __init__(self, data):
+        self.data = data
+        self.found = bool(data.get("found"))
+        self.latency = 0.0
+
+    def control(self, name):
+        for c in self.data.get("controls", []):
+            if c["name"] == name:
+                return c
+        return None
+
+    def text(self, name):
+        c = self.control(name)
+        return None if c is None else c["text"]
+
+    def labels(self):
+        return [self.text(n) for n in ("LabHH", "Label1", "LabMM", "Label2", "LabSS")]
+
+    @property
+    def time(self):
+        return "".join(t or "?" for t in self.labels())
+
+    @property
+    def fields(self):
+        return [self.text(n) for n in ("LabHH", "LabMM", "LabSS")]
+
+    def buttons(self):
+        return [self.text("BtnStart"), self.text("BtnClear")]
+
+    @property
+    def caption(self):
+        return self.text("BtnStart")
+
+    def checked(self, name):
+        c = self.control(name)
+        return None if c is None else c.get("checked")
+
+    @property
+    def top(self):
+        return self.checked("CBTop")
+
+    @property
+    def mute(self):
+        return self.checked("CBMute")
+
+    @property
+    def focus(self):
+        """"TOP" or "Mute" for the boxes, as the desktop tests name them; the rest as read."""
+        f = self.data.get("focus")
+        return {"CBTop": "TOP", "CBMute": "Mute"}.get(f, f or None)
+
+    @property
+    def enabled(self):
+        return self.data.get("enabled")
+
+    def windows(self):
+        return self.data.get("windows", [])
+
+    def others(self):
+        """Top-level windows of the timer's process besides the main window."""
+        return [w for w in self.windows() if w["class"] != "TMainForm"]
+
+    @property
+    def warning(self):
+        for w in self.others():
+            if w["title"] == WARNING_TITLE:
+                return w
+        return None
+
+    def warning_texts(self):
+        w = self.warning
+        return [c["text"] for c in w["children"]] if w else []
+
+    def summary(self):
+        if not self.found:
+            return "<no window of class TMainForm titled %r>" % TITLE
+        parts = ["time=%s" % self.time, "caption=%s" % self.caption, "TOP=%s" % self.top,
+                 "Mute=%s" % self.mute, "focus=%s" % self.focus]
+        for w in self.others():
+            parts.append("window %r %s %r" % (w["title"], w["class"],
+                                              [c["text"] for c in w["children"]]))
+        return " ".join(parts)
+
+
+class Probe:
+    """corvana-probe.exe in the desktop's prefix, answering one line at a time."""
+
+    def __init__(self, desk):
+        self.desk = desk
+        self.proc = None
+
+    def start(self):
+        self.proc = self.desk.spawn("corvana-probe", ["wine", exe("CORVANA_PROBE_EXE")],
+                                    stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+
+    def stop(self):
+        if self.proc:
+            try:
+                self.proc.stdin.write(b"quit\n")
+                self.proc.stdin.flush()
+                self.proc.wait(2)
+            except (OSError, subprocess.TimeoutExpired):
+                pass
+            self.desk.stop(self.proc)
+            self.proc = None
+
+    def call(self, timeout=10.0):
+        if self.proc is None or self.proc.poll() is not None:
+            self.start()
+        self.proc.stdin.write(b"state\n")
+        self.proc.stdin.flush()
+        ready, _, _ = select.select([self.proc.stdout], [], [], timeout)
+        if not ready:
+            # A probe stuck on a frozen window is no use for the next question.
+            self.desk.stop(self.proc)
+            self.proc = None
+            raise HarnessError("no answer from corvana-probe.exe within %.1f s" % timeout)
+        line = self.proc.stdout.readline()
+        if not line:
+            self.proc = None
+            raise HarnessError("corvana-probe.exe ended without an answer")
+        return json.loads(line)
+
+
+# --------------------------------------------------------------------------
+# The program under Wine.
+
+
+class WineApp(desktop.App):
+    """The timer's process: the desktop harness's App, read through the probe."""
+
+    def view(self, timeout=10.0):
+        t0 = time.monotonic()
+        v = WinView(self.desk.probe.call(timeout))
+        v.latency = time.monotonic() - t0
+        return v
+
+    def ready(self, timeout=30):
+        self.window = self.find_window(TITLE, timeout)
+        if not self.window:
+            raise HarnessError("no visible window titled %r from pid %d; stderr: %s"
+                               % (TITLE, self.pid, self.stderr_lines()[-5:]))
+        self.wait_for(lambda v: v.found and v.caption is not None, "the window's controls",
+                      timeout)
+        # Let the window manager settle the frame and the centring.
+        last = None
+        for _ in range(40):
+            g = (self.geometry(), self.frame_extents())
+            if g == last:
+                break
+            last = g
+            time.sleep(0.05)
+        self.plain = self.shot().dominant()
+        return self
+
+
+class WineDesktop(desktop.PrivateDesktop):
+    """A private X desktop with sound, and a private Wine prefix on it."""
+
+    def __init__(self, sound=True, width=1280, height=800):
+        super().__init__(sound=sound, width=width, height=height)
+        self.probe = Probe(self)
+        self.prefix_seconds = None
+        self._apps = 0
+
+    def _start(self):
+        home = self._dir("home")
+        pulse = self._dir("pulse")
+        self._dir("logs")
+        self.env = {
+            "PATH": "/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin",
+            "LANG": "C.UTF-8",
+            "HOME": home,
+            "TMPDIR": self._dir("tmp"),
+            "XDG_RUNTIME_DIR": self._dir("runtime"),
+            "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+            "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+            "PULSE_RUNTIME_PATH": pulse,
+            "PULSE_STATE_PATH": os.path.join(pulse, "state"),
+            "PULSE_SERVER": "unix:" + os.path.join(pulse, "native"),
+            "CORVANA_DESKTOP_RUN": self.root,
+            "CORVANA_DESKTOP_OWNER": str(os.getpid()),
+            "WINEPREFIX": os.path.join(self.root, "prefix"),
+            **WINE_ENV,
+        }
+        t0 = time.monotonic()
+        self._copy_prefix(ensure_template(), self.env["WINEPREFIX"])
+        self.prefix_seconds = time.monotonic() - t0
+        self._start_x()
+        self._start_wm()
+        # The keypad's digits only give their virtual keys with NumLock on, and
+        # xdotool leaves the lock as it finds it.
+        self.x(["numlockx", "on"])
+        if self.sound:
+            self.start_sound()
+        # The prefix's own server, kept until the desktop closes, so the
+        # program and the probe start warm; it returns once it listens. Wine's
+        # services start with the first program and keep its standard handles,
+        # so that program is a throwaway one whose handles nobody waits on (a
+        # test runner waits for every holder of its output pipe).
+        with open(os.path.join(self.root, "logs", "wine-start.log"), "wb") as log:
+            quiet = dict(stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+            subprocess.run(["wineserver", "--persistent"], env=self.env, check=True,
+                           timeout=30, **quiet)
+            subprocess.run(["wine", "cmd", "/c", "exit"], env=self.env, check=True, timeout=60,
+                           **quiet)
+
+    @staticmethod
+    def _copy_prefix(template, prefix):
+        # Hard links: some 700 MB of Windows DLLs that nothing writes, copied
+        # and removed in no time. The registry is the prefix's own state and
+        # gets real copies (the server replaces the files when it saves them,
+        # but it is not worth depending on).
+        subprocess.run(["cp", "-al", template, prefix], check=True)
+        for name in os.listdir(prefix):
+            if name.endswith(".reg"):
+                path = os.path.join(prefix, name)
+                os.unlink(path)
+                shutil.copy2(os.path.join(template, name), path)
+
+    def close(self):
+        if self.env and self.root:
+            subprocess.run(["wineserver", "-k"], env=self.env, capture_output=True, timeout=20)
+        self.probe.proc = None  # stopped with the rest
+        super().close()
+
+    def record(self):
+        return desktop.Recording(self)
+
+    def shot(self, x, y, w, h):
+        return desktop.grab(self.env, x, y, w, h)
+
+    def set_dpi(self, dpi):
+        """The screen's DPI for programs started from now on."""
+        # Wine's services inherit the standard handles of the first program;
+        # pipes here would never reach their end.
+        subprocess.run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels",
+                        "/t", "REG_DWORD", "/d", str(dpi), "/f"], env=self.env, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+
+    def launch(self, extra_env=None, args=(), ready=True):
+        """Starts corvana-timer.exe under Wine; waits for its window unless told not to."""
+        self._apps += 1
+        marker = "%s/app-%d" % (self.root, self._apps)
+        env = dict(self.env, CORVANA_APP_RUN=marker, **(extra_env or {}))
+        err = os.path.join(self.root, "logs", "corvana-timer-%d.err" % self._apps)
+        proc = self.spawn("corvana-timer", ["wine", exe("CORVANA_TIMER_EXE"), *args], env=env,
+                          stderr=open(err, "wb"))
+        app = WineApp(self, proc, err, marker)
+        return app.ready() if ready else app
+
+
+if __name__ == "__main__":
+    # `winedesk.py`: makes the template prefix ahead of the tests.
+    print(ensure_template())

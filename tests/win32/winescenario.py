@@ -1,0 +1,122 @@
+# SPDX-License-Identifier: MIT
+"""The desktop scenarios' test base (tests/desktop/scenario.py) on a Wine
+desktop: the same steps and assertions, with the Windows program."""
+
+import numpy as np
+
+import winedesk  # puts tests/desktop on the path
+import audio  # noqa: E402
+import desktop  # noqa: E402
+import scenario  # noqa: E402
+
+
+class WineCase(scenario.DesktopCase):
+    def open_desktop(self, width, height, sound):
+        desk = winedesk.WineDesktop(sound=sound, width=width, height=height)
+        desk.__enter__()
+        self.addCleanup(desk.close)
+        return desk
+
+    def assertFlashes(self, samples, what):
+        """As the desktop tests check it, less the shots that caught a repaint.
+
+        Wine copies a window's pixels to X whenever any thread of the program
+        waits, so a screenshot now and then lands in the middle of a repaint
+        that is whole a few milliseconds later. Such a shot is let through when
+        the shots on either side of it are whole, and there are few of them."""
+        whole = []
+        caught = 0
+        for i, (t, c) in enumerate(samples):
+            if c == "mixed" and 0 < i < len(samples) - 1 and \
+                    samples[i - 1][1] != "mixed" and samples[i + 1][1] != "mixed":
+                caught += 1
+                continue
+            whole.append((t, c))
+        self.assertLessEqual(caught, max(1, len(samples) // 10),
+                             "%s: expected at most one shot in ten caught in a repaint, saw %d "
+                             "of %d" % (what, caught, len(samples)))
+        super().assertFlashes(whole, what)
+
+    def assertTones(self, rec, what, least):
+        """The tones at the sink: the desktop tests' check, through a stalled feed.
+
+        Wine hands waveOut's samples to PulseAudio a few milliseconds at a time
+        from threads of its own; on a busy machine such a thread can be late,
+        and the sink then plays a short silence in the middle of a tone and the
+        rest of it after. Nothing of the tone is lost, so a tone is taken as the
+        sound within GAP of itself, and measured by its sound alone: its
+        length and frequency over the loud milliseconds, not from its first to
+        its last sample."""
+        found = tones(rec.samples)
+        story = "; ".join("%.3f s: %.1f ms of sound, %.1f Hz, %d gaps" % t for t in found)
+        scenario.note("%s: %.2f s recorded, %d tones: %s" % (what, rec.seconds, len(found),
+                                                            story))
+        whole = [t for t in found if t[0] > 0.01 and t[0] + t[1] / 1000 < rec.seconds - 0.01]
+        self.assertGreaterEqual(len(whole), least, "%s: expected at least %d tones, saw %s"
+                                % (what, least, story))
+        for onset, ms, hz, _ in whole:
+            self.assertAlmostEqual(scenario.FREQUENCY, hz, delta=scenario.FREQUENCY * 0.02,
+                                   msg="%s: expected 1000 Hz +-2 %%, saw the tone at %.3f s "
+                                   "in %s" % (what, onset, story))
+            self.assertAlmostEqual(scenario.TONE_S * 1000, ms, delta=15,
+                                   msg="%s: expected 165 ms of sound +-15 ms, saw the tone at "
+                                   "%.3f s in %s" % (what, onset, story))
+        onsets = [t[0] for t in whole]
+        for a, b in zip(onsets, onsets[1:]):
+            self.assertAlmostEqual(scenario.BEEP_S, b - a, delta=0.06,
+                                   msg="%s: expected tones 500 ms apart, saw %.3f s then "
+                                   "%.3f s in %s" % (what, a, b, story))
+        if len(onsets) >= 3:
+            mean = (onsets[-1] - onsets[0]) / (len(onsets) - 1)
+            self.assertAlmostEqual(scenario.BEEP_S, mean, delta=0.01,
+                                   msg="%s: expected tones 500 ms apart on average, saw %.1f "
+                                   "ms in %s" % (what, mean * 1000, story))
+        return [Tone(*t) for t in whole]
+
+
+# Silence inside one tone shorter than this is a late feed, not two tones.
+GAP_S = 0.06
+
+
+class Tone:
+    def __init__(self, onset, ms, hz, gaps):
+        self.onset, self.ms, self.frequency, self.gaps = onset, ms, hz, gaps
+        self.offset = onset + ms / 1000.0
+
+
+def tones(samples, rate=desktop.RATE):
+    """[(onset s, ms of sound, Hz over the sound, gaps)] for each tone in a recording."""
+    block = rate // 1000
+    n = len(samples) // block
+    if n == 0:
+        return []
+    blocks = samples[: n * block].reshape(n, block)
+    env = np.abs(blocks).max(axis=1)
+    if env.max() < audio.FLOOR:
+        return []
+    loud = env >= max(audio.FLOOR, int(env.max()) // 10)
+    out = []
+    i = 0
+    while i < n:
+        if not loud[i]:
+            i += 1
+            continue
+        start, end, gaps, quiet = i, i, 0, 0
+        j = i
+        while j < n and quiet <= GAP_S * 1000:
+            if loud[j]:
+                if quiet:
+                    gaps += 1
+                end, quiet = j, 0
+            else:
+                quiet += 1
+            j += 1
+        mask = loud[start:end + 1]
+        sound = blocks[start:end + 1][mask].astype(np.float64).ravel()
+        # Crossings within each loud millisecond and across the ones that follow on.
+        signs = np.signbit(sound)
+        crossings = int(np.count_nonzero(signs[1:] != signs[:-1]))
+        ms = int(mask.sum())
+        out.append((start / 1000.0, float(ms), crossings / 2.0 / (ms / 1000.0), gaps))
+        i = end + 1
+    return out

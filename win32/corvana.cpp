@@ -1,0 +1,339 @@
+// SPDX-License-Identifier: MIT
+#include "corvana.h"
+
+#include <commctrl.h>
+#include <uxtheme.h>
+
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
+#include "alarm.h"
+#include "buttons.h"
+#include "flatbutton.h"
+#include "formdescription.h"
+#include "keyentry.h"
+#include "timerstate.h"
+
+namespace corvana::win32 {
+namespace {
+
+constexpr UINT_PTR BoxSubclass = 1;
+// A single fixed border, no maximise box; the children paint themselves.
+constexpr DWORD FormStyle =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr DWORD FormExStyle = 0;
+
+const ControlDescription *describe(int id) {
+    for (const ControlDescription &c : mainFormDescription().controls)
+        if (c.id == id) return &c;
+    return nullptr;
+}
+
+// Names a physical key: the scan code with its extended bit, or the virtual
+// key for synthesised input that has no scan code.
+std::uint64_t physicalKey(WPARAM vk, LPARAM flags) {
+    const auto scan = static_cast<std::uint64_t>((flags >> 16) & 0x1FF);
+    return scan != 0 ? scan : (std::uint64_t{1} << 32) | (vk & 0xFFFF);
+}
+
+bool isRepeat(LPARAM flags) { return (flags & (LPARAM{1} << 30)) != 0; }
+
+std::uint64_t messageTime() { return static_cast<std::uint32_t>(GetMessageTime()); }
+
+// The window rectangle for a client area of the form's size at `dpi`,
+// centred on the work area of the primary monitor.
+RECT centredFrame(UINT dpi) {
+    const FormDescription &form = mainFormDescription();
+    RECT frame{0, 0, scaled(form.clientWidth, dpi), scaled(form.clientHeight, dpi)};
+    AdjustWindowRectExForDpi(&frame, FormStyle, FALSE, FormExStyle, dpi);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT &work = monitor.rcWork;
+    const int w = frame.right - frame.left;
+    const int h = frame.bottom - frame.top;
+    const int x = work.left + (work.right - work.left - w) / 2;
+    const int y = work.top + (work.bottom - work.top - h) / 2;
+    return {x, y, x + w, y + h};
+}
+
+}  // namespace
+
+bool TMainForm::create(HINSTANCE instance) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = windowProc;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconW(instance, L"MAINICON");
+    wc.hIconSm = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON,
+                                               GetSystemMetrics(SM_CXSMICON),
+                                               GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    // WM_ERASEBKGND paints the window colour, which the alarm changes.
+    wc.hbrBackground = nullptr;
+    wc.lpszClassName = MainFormClass;
+    if (!RegisterClassExW(&wc)) return false;
+
+    const UINT dpi = GetDpiForSystem();
+    const RECT frame = centredFrame(dpi);
+    m_window = CreateWindowExW(FormExStyle, MainFormClass, mainFormDescription().caption, FormStyle,
+                               frame.left, frame.top, frame.right - frame.left,
+                               frame.bottom - frame.top, nullptr, nullptr, instance, this);
+    return m_window != nullptr;
+}
+
+void TMainForm::show(int showCommand) {
+    ShowWindow(m_window, showCommand);
+    UpdateWindow(m_window);
+}
+
+LRESULT CALLBACK TMainForm::windowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCCREATE) {
+        auto *form =
+            static_cast<TMainForm *>(reinterpret_cast<CREATESTRUCTW *>(lParam)->lpCreateParams);
+        form->m_window = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+    }
+    auto *form = reinterpret_cast<TMainForm *>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    return form ? form->handle(msg, wParam, lParam) : DefWindowProcW(window, msg, wParam, lParam);
+}
+
+LRESULT TMainForm::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_CREATE:
+            m_tone.setWindow(m_window);
+            loadDescription();
+            FormCreate();
+            return 0;
+        case WM_ERASEBKGND: {
+            RECT client;
+            GetClientRect(m_window, &client);
+            FillRect(reinterpret_cast<HDC>(wParam), &client, m_appearance.backgroundBrush());
+            return 1;
+        }
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORBTN: {
+            // Labels and boxes are opaque in the window colour.
+            const ControlDescription *c = describe(GetDlgCtrlID(reinterpret_cast<HWND>(lParam)));
+            auto dc = reinterpret_cast<HDC>(wParam);
+            SetTextColor(dc, Appearance::textColour(c ? c->textColour : TextColour::Background));
+            SetBkColor(dc, m_appearance.background());
+            return reinterpret_cast<LRESULT>(m_appearance.backgroundBrush());
+        }
+        case WM_DRAWITEM: {
+            const auto &item = *reinterpret_cast<const DRAWITEMSTRUCT *>(lParam);
+            const ControlDescription *c = describe(static_cast<int>(item.CtlID));
+            if (!c) break;
+            drawFlat(item, m_appearance.font(c->font), Appearance::textColour(c->textColour),
+                     m_appearance.background());
+            return TRUE;
+        }
+        case WM_COMMAND:
+            if (lParam) onCommand(LOWORD(wParam), HIWORD(wParam));
+            return 0;
+        case WM_TIMER:
+            if (wParam == m_timerSec->id()) m_timerSec->wake();
+            if (wParam == m_timerBeep->id()) m_timerBeep->wake();
+            if (wParam == WaveOutTone::ReleaseTimer) m_tone.releaseDue();
+            return 0;
+        case WM_POWERBROADCAST:
+            if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND) onResume();
+            return TRUE;
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            keyDown(wParam, lParam);
+            break;
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+            if (keyUp(wParam, lParam)) FormKeyUp(static_cast<std::uint16_t>(wParam));
+            break;
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                HWND focus = GetFocus();
+                if (focus && GetParent(focus) == m_window) m_focus = focus;
+            }
+            break;
+        case WM_SETFOCUS:
+            // The window passes the focus on, to TOP when no box had it yet.
+            SetFocus(m_focus ? m_focus : control(CBTop));
+            return 0;
+        case WM_DPICHANGED: {
+            applyDpi(HIWORD(wParam));
+            const RECT &r = *reinterpret_cast<const RECT *>(lParam);
+            SetWindowPos(m_window, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            return 0;
+        }
+        case WM_SYSCOLORCHANGE:
+            repaintAll();
+            break;
+        case WM_CLOSE:
+            DestroyWindow(m_window);
+            return 0;
+        case WM_DESTROY:
+            m_timerSec->setEnabled(false);
+            m_timerBeep->setEnabled(false);
+            m_tone.close();
+            PostQuitMessage(0);
+            return 0;
+    }
+    return DefWindowProcW(m_window, msg, wParam, lParam);
+}
+
+void TMainForm::loadDescription() {
+    const FormDescription &form = mainFormDescription();
+    const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(m_window, GWLP_HINSTANCE));
+    for (const ControlDescription &c : form.controls) {
+        HWND h =
+            CreateWindowExW(0, c.windowClass, c.caption, c.style, 0, 0, 0, 0, m_window,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance, nullptr);
+        if (c.windowClass == std::wstring_view(L"BUTTON") &&
+            (c.style & BS_TYPEMASK) == BS_OWNERDRAW) {
+            makeFlat(h);
+        } else if (c.windowClass == std::wstring_view(L"BUTTON")) {
+            // A themed box draws its text in the theme's colour; the plain
+            // one takes the window's text and background colours.
+            SetWindowTheme(h, L"", L"");
+            SetWindowSubclass(h, boxProc, BoxSubclass, reinterpret_cast<DWORD_PTR>(this));
+        }
+    }
+    m_timerSec = std::make_unique<DeadlineTimer>(
+        m_window, form.timerSec.id, form.timerSec.intervalMs, DeadlineTimer::Missed::Deliver,
+        [this] { TimerSecTimer(); });
+    // A late alarm tick sounds once, not once for every half second it missed.
+    m_timerBeep =
+        std::make_unique<DeadlineTimer>(m_window, form.timerBeep.id, form.timerBeep.intervalMs,
+                                        DeadlineTimer::Missed::Drop, [this] { TimerBeepTimer(); });
+    applyDpi(GetDpiForWindow(m_window));
+}
+
+void TMainForm::applyDpi(UINT dpi) {
+    m_dpi = dpi;
+    m_appearance.createFonts(dpi);
+    for (const ControlDescription &c : mainFormDescription().controls) {
+        SendMessageW(control(c.id), WM_SETFONT, reinterpret_cast<WPARAM>(m_appearance.font(c.font)),
+                     FALSE);
+        layout(c.id);
+    }
+    repaintAll();
+}
+
+void TMainForm::layout(int id) {
+    const ControlDescription *c = describe(id);
+    HWND h = control(id);
+    if (!c || !h) return;
+    int left = scaled(c->left, m_dpi);
+    int width = scaled(c->width, m_dpi);
+    if (c->windowClass == std::wstring_view(L"STATIC")) {
+        // Labels grow with their text, never below the form's width; a
+        // right-aligned one keeps its right edge, so "100" hours grow left,
+        // as far as the window's edge.
+        wchar_t text[16];
+        const int length = GetWindowTextW(h, text, static_cast<int>(std::size(text)));
+        HDC dc = GetDC(h);
+        const HGDIOBJ old = SelectObject(dc, m_appearance.font(c->font));
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text, length, &size);
+        SelectObject(dc, old);
+        ReleaseDC(h, dc);
+        const int needed = static_cast<int>(size.cx);
+        if (needed > width) {
+            if (c->style & SS_RIGHT) left = std::max(0, left + width - needed);
+            width = needed;
+        }
+    }
+    // A label that moves or shrinks leaves the window to repaint what it
+    // uncovered, which SetWindowPos sees to.
+    SetWindowPos(h, nullptr, left, scaled(c->top, m_dpi), width, scaled(c->height, m_dpi),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TMainForm::repaintAll() {
+    // All at once, so the screen never shows the window half in one colour.
+    RedrawWindow(m_window, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+void TMainForm::keyDown(WPARAM vk, LPARAM flags) {
+    m_keys.press(physicalKey(vk, flags), messageTime(), isRepeat(flags));
+}
+
+bool TMainForm::keyUp(WPARAM vk, LPARAM flags) {
+    // A key-up never repeats; its bit 30 is always set.
+    return m_keys.release(physicalKey(vk, flags), messageTime(), false);
+}
+
+LRESULT CALLBACK TMainForm::boxProc(HWND box, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                    DWORD_PTR data) {
+    auto &form = *reinterpret_cast<TMainForm *>(data);
+    switch (msg) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            form.keyDown(wParam, lParam);
+            if (wParam == VK_TAB) {
+                // Two boxes: Tab and Shift+Tab both go to the other one.
+                const int other = GetDlgCtrlID(box) == CBTop ? CBMute : CBTop;
+                SetFocus(form.control(other));
+                return 0;
+            }
+            break;
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+            if (form.keyUp(wParam, lParam)) {
+                const auto key = static_cast<std::uint16_t>(wParam);
+                if (GetDlgCtrlID(box) == CBTop)
+                    form.CBTopKeyUp(key);
+                else
+                    form.CBMuteKeyUp(key);
+            }
+            // Passed on, so Space still toggles the box.
+            break;
+        case WM_NCDESTROY:
+            RemoveWindowSubclass(box, boxProc, BoxSubclass);
+            break;
+    }
+    return DefSubclassProc(box, msg, wParam, lParam);
+}
+
+void TMainForm::onCommand(int id, int code) {
+    if (code != BN_CLICKED) return;
+    switch (id) {
+        case BtnStart:
+            BtnStartClick();
+            break;
+        case BtnClear:
+            BtnClearClick();
+            break;
+        case CBTop:
+            CBTopClick();
+            break;
+    }
+}
+
+void TMainForm::onResume() {
+    // The wake-ups were frozen with the machine; what fell due meanwhile is
+    // delivered now rather than at the next armed wake.
+    m_timerSec->wake();
+    m_timerBeep->wake();
+}
+
+void TMainForm::FormCreate() { corvana::FormCreate(); }
+
+void TMainForm::FormKeyUp(std::uint16_t key) { ProcessKey(m_ops, key); }
+
+void TMainForm::BtnStartClick() { corvana::BtnStartClick(m_ops); }
+
+void TMainForm::TimerSecTimer() { corvana::TimerSecTimer(m_ops); }
+
+void TMainForm::TimerBeepTimer() { corvana::TimerBeepTimer(m_ops); }
+
+void TMainForm::BtnClearClick() { corvana::BtnClearClick(m_ops); }
+
+void TMainForm::CBTopClick() { corvana::CBTopClick(m_ops); }
+
+void TMainForm::CBTopKeyUp(std::uint16_t key) { ProcessKey(m_ops, key); }
+
+void TMainForm::CBMuteKeyUp(std::uint16_t key) { ProcessKey(m_ops, key); }
+
+}  // namespace corvana::win32

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "appearance.h"
+#include "deadlinetimer.h"
+#include "formwindowops.h"
+#include "keyreleasegate.h"
+#include "waveouttone.h"
+
+namespace corvana::win32 {
+
+// The main window: its controls come from the form description, its events
+// go to the handlers below, and the timer logic reaches it through
+// FormWindowOps.
+class TMainForm {
+public:
+    TMainForm() = default;
+    TMainForm(const TMainForm &) = delete;
+    TMainForm &operator=(const TMainForm &) = delete;
+
+    // Registers the window class and creates the window with its controls,
+    // centred on the work area and not yet shown; false when that fails.
+    bool create(HINSTANCE instance);
+    void show(int showCommand);
+
+    // Handlers, named after their control and event.
+    void FormCreate();
+    void FormKeyUp(std::uint16_t key);
+    void BtnStartClick();
+    void TimerSecTimer();
+    void TimerBeepTimer();
+    void BtnClearClick();
+    void CBTopClick();
+    void CBTopKeyUp(std::uint16_t key);
+    void CBMuteKeyUp(std::uint16_t key);
+
+private:
+    friend class FormWindowOps;
+
+    static LRESULT CALLBACK windowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK boxProc(HWND box, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                    DWORD_PTR form);
+    LRESULT handle(UINT msg, WPARAM wParam, LPARAM lParam);
+
+    void loadDescription();
+    void applyDpi(UINT dpi);
+    void layout(int id);
+    HWND control(int id) const { return GetDlgItem(m_window, id); }
+    void repaintAll();
+    // Key presses and releases of the window and its boxes; true when a
+    // release ends a press that reached the window.
+    void keyDown(WPARAM vk, LPARAM flags);
+    bool keyUp(WPARAM vk, LPARAM flags);
+    void onCommand(int id, int code);
+    void onResume();
+
+    HWND m_window = nullptr;
+    UINT m_dpi = 96;
+    // The box that had the focus when the window was last deactivated.
+    HWND m_focus = nullptr;
+    Appearance m_appearance;
+    WaveOutTone m_tone;
+    KeyReleaseGate m_keys;
+    std::unique_ptr<DeadlineTimer> m_timerSec;
+    std::unique_ptr<DeadlineTimer> m_timerBeep;
+    FormWindowOps m_ops{*this};
+};
+
+}  // namespace corvana::win32
