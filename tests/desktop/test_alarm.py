@@ -91,18 +91,27 @@ class Alarm(scenario.DesktopCase):
             with self.subTest(colour):
                 app = self.launch()
                 self.run_to_alarm(app, ["1"])
-                # Plain holds from the end until the first red, a second later: CLR
-                # goes in early in a phase, so the colour it finds holds a while yet.
+                # Plain holds from the end until the first red, a second later, and red
+                # for a second after that: CLR goes in early in the phase.
                 if colour == "red":
                     app.wait_colour("red", "red coming up", timeout=5, fresh=True)
                 app.click("CLR")
                 app.wait_for(lambda v: v.time == "00:00:00", "00:00:00 after CLR")
+                # CLR had taken effect by then; ticks never come early, so if that was
+                # before the phase's end was due, CLR found its colour.
+                phase_end = self.alarm_began[0] + (2 if colour == "red" else 1) * scenario.FLASH_S
+                late = time.monotonic() - phase_end
                 with self.desk.record() as rec:
                     app.type("5", "Return")
                     samples = app.watch_colours(2.3)
                     v = app.view()
                     rec.stop(tail=0.6)
-                self.assertSteady(samples, colour, "after CLR at %s" % colour)
+                held = colour if late < 0 else samples[0][1]
+                if late >= 0:
+                    scenario.note("CLR at %s seen only %.2f s after the phase may have ended: "
+                                  "only that a colour holds is checked" % (colour, late))
+                self.assertIn(held, ("red", "plain"), "after CLR at %s" % colour)
+                self.assertSteady(samples, held, "after CLR at %s" % colour)
                 self.assertSilent(rec, "after CLR during the alarm")
                 self.assertShows(v, time="00:00:00", what="keys after CLR during the alarm")
                 self.assertIsNone(v.warning, "keys after CLR: saw %s" % v.summary())
