@@ -65,12 +65,16 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Corvana Timer counts down hours, minutes a
 When the time is up it comes to the front, flashes red and beeps until it
 is stopped. It is driven by the keyboard as well as the mouse.")
 # Libraries come from the binary's own needs. The xcb platform plugin is
-# loaded at run time, and so is libpulse (at the first alarm), so nothing
-# links them. The tone plays through PulseAudio or PipeWire's stand-in;
-# without either the timer rings the desktop bell instead. On a Wayland
-# session without XWayland it needs Qt's Wayland platform plugin.
+# loaded at run time, and so is libpulse by the tone's backend (at the first
+# alarm), so nothing links them. The tone plays through PulseAudio or
+# PipeWire's stand-in; without either the timer rings the desktop bell instead.
+# On a Wayland session without XWayland it needs Qt's Wayland platform plugin.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libpulse0")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse, qt6-wayland")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+if(TARGET corvana_tone_pulse)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libpulse0")
+    string(PREPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse, ")
+endif()
 
 include(CPack)

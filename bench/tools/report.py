@@ -188,6 +188,9 @@ def idle_section(r, targets):
     if not periodic and any(n[k] for k in first):
         note = " (one-off wake-ups only, none periodic)"
     targets.append(("no wake-ups at rest", measured, not any(n.values()), note))
+    if "alarm" in me:
+        alarm = me["alarm"]["wakeups_per_s"]
+        targets.append(("≤ 8 wake-ups/s during the alarm", f"{alarm:.2f}/s", alarm <= 8))
     return out + [""]
 
 
@@ -308,8 +311,9 @@ def tone_section(t, targets):
            "sample n of the recording went through the sink at t0 + n/48000 s; t0 is the "
            "lower envelope of (arrival time − samples so far / 48000) over all blocks, on "
            "the same monotonic clock that saw _NET_WM_STATE_ABOVE, to within one sink block "
-           "(parec asks for 1 ms). Tick k is due at end + 500 ms × k; latency = onset − due "
-           "time. The end itself is seen after the window manager's round trip, which makes "
+           "(parec asks for 1 ms). A tone's onset is the first millisecond louder than a tenth "
+           "of its peak (tests/desktop/audio.py), about 1 ms into its fade-in. Tick k is due at "
+           "end + 500 ms × k; latency = onset − due time. The end itself is seen after the window manager's round trip, which makes "
            "the latency look shorter by that (well under a millisecond at rest).", ""]
     out += table(["", "value"], [
         ["ticks measured", len(t["latency_ms"])],

@@ -20,16 +20,24 @@ idle machine."""
 import argparse
 import array
 import json
+import os
 import statistics
 import subprocess
+import sys
 import threading
 import time
+
+import numpy as np
 
 import drive
 import xdesk
 
+# The desktop tests' burst finder, so that a tone is told apart the same way in both.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests",
+                                "desktop"))
+import audio  # noqa: E402
+
 RATE = 48000
-THRESHOLD = 100  # of 32767; silence on a null sink is exactly 0
 
 
 class Recorder:
@@ -78,17 +86,13 @@ class Recorder:
     def index_of(self, t_ns):
         return max(0, int((t_ns - self.t0_ns) * RATE / 1e9))
 
-    def onsets(self, from_index, gap_s=0.2):
-        """Indices where sound starts after at least gap_s of silence."""
-        out = []
-        last_loud = None
-        s = self.samples
-        for i in range(from_index, len(s)):
-            if abs(s[i]) > THRESHOLD:
-                if last_loud is None or i - last_loud > gap_s * RATE:
-                    out.append(i)
-                last_loud = i
-        return out
+    def bursts(self, from_index):
+        """The tones from from_index on, as (index of the onset, audio.Burst). An onset is
+        the first millisecond louder than a tenth of the loudest: about 1 ms into the tone's
+        fade-in."""
+        # A copy: the reader thread may still be growing the array.
+        samples = np.array(self.samples[from_index:], dtype=np.int32)
+        return [(from_index + round(b.onset * RATE), b) for b in audio.bursts(samples, RATE)]
 
 
 def reference(rec):
@@ -102,8 +106,8 @@ def reference(rec):
     p.stdin.close()
     p.wait()
     time.sleep(0.3)
-    o = rec.onsets(rec.index_of(t))
-    return (rec.time_of(o[0]) - t) / 1e6 if o else None
+    found = rec.bursts(rec.index_of(t))
+    return (rec.time_of(found[0][0]) - t) / 1e6 if found else None
 
 
 def main():
@@ -134,7 +138,8 @@ def main():
     finally:
         rec.stop()
 
-    onsets = rec.onsets(rec.index_of(t_end))
+    found = rec.bursts(rec.index_of(t_end))
+    onsets = [i for i, _ in found]
     lat = []
     for k, i in enumerate(onsets[:a.ticks]):
         lat.append((rec.time_of(i) - (t_end + int((k + 1) * 500e6))) / 1e6)
@@ -147,25 +152,13 @@ def main():
         "median_ms": statistics.median(lat) if lat else None,
         "max_ms": max(lat) if lat else None,
         "tick_gaps_ms": [round(g, 1) for g in gaps],
-        "tone_length_ms": tone_length(rec, onsets[0]) if onsets else None,
+        "tone_length_ms": round(found[0][1].length * 1000, 1) if found else None,
     }
     print(f"tone: first {out['first_ms']} ms, median {out['median_ms']} ms, "
           f"max {out['max_ms']} ms over {len(lat)} ticks; fresh pacat {out['reference_pacat_ms']}",
           flush=True)
     with open(a.out, "w") as f:
         json.dump(out, f, indent=1)
-
-
-def tone_length(rec, start):
-    """From the onset to the last loud sample before 50 ms of silence."""
-    s = rec.samples
-    last = start
-    i = start
-    while i < len(s) and i - last < RATE // 20:
-        if abs(s[i]) > THRESHOLD:
-            last = i
-        i += 1
-    return round((last - start) * 1000 / RATE, 1)
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 #include <pulse/mainloop.h>
 #include <pulse/operation.h>
 #include <pulse/proplist.h>
+#include <pulse/scache.h>
 #include <pulse/stream.h>
 
 #include <string>
@@ -13,18 +14,36 @@
 namespace corvana {
 
 // The functions of the PulseAudio client library the alarm tone uses.
-#define CORVANA_PULSE_FUNCTIONS(X)                                                            \
-    X(pa_context_connect)                                                                     \
-    X(pa_context_disconnect)                                                                  \
-    X(pa_context_errno)                                                                       \
-    X(pa_context_get_state) X(pa_context_new_with_proplist) X(pa_context_unref)               \
-        X(pa_mainloop_dispatch) X(pa_mainloop_free) X(pa_mainloop_get_api) X(pa_mainloop_new) \
-            X(pa_mainloop_poll) X(pa_mainloop_prepare) X(pa_mainloop_wakeup)                  \
-                X(pa_operation_get_state) X(pa_operation_unref) X(pa_proplist_free)           \
-                    X(pa_proplist_new) X(pa_proplist_sets) X(pa_stream_connect_playback)      \
-                        X(pa_stream_disconnect) X(pa_stream_drain) X(pa_stream_get_state)     \
-                            X(pa_stream_new_with_proplist) X(pa_stream_unref)                 \
-                                X(pa_stream_writable_size) X(pa_stream_write) X(pa_strerror)
+// clang-format off
+#define CORVANA_PULSE_FUNCTIONS(X) \
+    X(pa_context_connect) \
+    X(pa_context_disconnect) \
+    X(pa_context_errno) \
+    X(pa_context_get_state) \
+    X(pa_context_new_with_proplist) \
+    X(pa_context_play_sample_with_proplist) \
+    X(pa_context_unref) \
+    X(pa_mainloop_dispatch) \
+    X(pa_mainloop_free) \
+    X(pa_mainloop_get_api) \
+    X(pa_mainloop_new) \
+    X(pa_mainloop_poll) \
+    X(pa_mainloop_prepare) \
+    X(pa_mainloop_wakeup) \
+    X(pa_operation_unref) \
+    X(pa_proplist_free) \
+    X(pa_proplist_new) \
+    X(pa_proplist_sets) \
+    X(pa_stream_connect_upload) \
+    X(pa_stream_disconnect) \
+    X(pa_stream_finish_upload) \
+    X(pa_stream_get_state) \
+    X(pa_stream_new_with_proplist) \
+    X(pa_stream_unref) \
+    X(pa_stream_writable_size) \
+    X(pa_stream_write) \
+    X(pa_strerror)
+// clang-format on
 
 // The PulseAudio client library, opened when the first tone plays rather than linked: it
 // brings a dozen codec libraries along, and loading them would slow every start of the

@@ -33,7 +33,9 @@ public:
 private:
     static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text) {
         if (MessageLog *log = s_instance) {
-            if (context.category && std::strcmp(context.category, "corvana.tone") == 0) {
+            // Debug lines, when asked for, are for the reader, not for counting.
+            if (type != QtDebugMsg && context.category &&
+                std::strcmp(context.category, "corvana.tone") == 0) {
                 QMutexLocker lock(&log->m_mutex);
                 log->m_lines << text;
             }

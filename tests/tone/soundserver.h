@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <memory>
+#include <vector>
 
 namespace corvana::testing {
 
@@ -14,9 +16,18 @@ inline constexpr unsigned RecordRate = 48000;
 // Makes the process die with the test, even if the test itself crashes or is killed.
 void tieToThisProcess(QProcess &process);
 
+// A server address nobody listens on, for a desktop without a sound server.
+QString absentServerAddress();
+
 class SoundServer {
 public:
-    SoundServer();
+    // What answers the PulseAudio protocol: PulseAudio itself, or PipeWire's stand-in for it
+    // (with PipeWire and its session manager behind it, on a bus of their own).
+    enum class Kind { PulseAudio, PipeWire };
+    // Whether this kind's programs are installed.
+    static bool isInstalled(Kind kind);
+
+    explicit SoundServer(Kind kind = Kind::PulseAudio);
     // Stops the server, so a failing test leaves nothing running.
     ~SoundServer();
 
@@ -27,7 +38,8 @@ public:
     // its null sink is there. On failure, error says why.
     bool start(QString *error);
     void stop();
-    // Dies the way a crashed server does: no goodbye to its clients.
+    // Dies the way a crashed server does: no goodbye to its clients. For PipeWire, only its
+    // PulseAudio server goes, as do freeze() and thaw().
     void crash();
     // A server that still holds its socket but answers nothing.
     void freeze();
@@ -40,13 +52,22 @@ public:
     bool runClient(const QString &program, const QStringList &arguments, int timeoutMs = 10000,
                    QByteArray *output = nullptr) const;
     QProcessEnvironment environment() const { return m_environment; }
+    // The application names of the clients connected now, and the names in the sample cache.
+    QStringList clientNames() const;
+    QStringList sampleNames() const;
     // Points this process's own sound clients (libpulse, Qt Multimedia) at the server, and its
     // home and runtime directories into the private ones. serverAddress overrides the server.
     void useFromThisProcess(const QString &serverAddress = {}) const;
 
 private:
+    bool startPipeWireDaemons(QString *error);
+    void keepLog(QProcess &process);
+
+    const Kind m_kind;
     QTemporaryDir m_dir;
     QProcessEnvironment m_environment;
+    // PipeWire's daemons behind its PulseAudio server, in the order they start.
+    std::vector<std::unique_ptr<QProcess>> m_daemons;
     QProcess m_server;
     QByteArray m_log;
 };

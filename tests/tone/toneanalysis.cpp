@@ -8,6 +8,12 @@
 
 namespace corvana::testing {
 
+int peakOf(std::span<const std::int16_t> samples) {
+    int peak = 0;
+    for (const std::int16_t x : samples) peak = std::max(peak, std::abs(int{x}));
+    return peak;
+}
+
 double tonePower(std::span<const std::int16_t> samples, double frequencyHz, unsigned sampleRate) {
     if (samples.empty()) return 0.0;
     const double coeff = 2.0 * std::cos(2.0 * std::numbers::pi * frequencyHz / sampleRate);

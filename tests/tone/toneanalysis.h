@@ -9,6 +9,9 @@
 
 namespace corvana::testing {
 
+// The largest magnitude of any sample.
+int peakOf(std::span<const std::int16_t> samples);
+
 // Mean power of one frequency in the samples (Goertzel), in full-scale units squared.
 double tonePower(std::span<const std::int16_t> samples, double frequencyHz, unsigned sampleRate);
 

@@ -1,16 +1,14 @@
 // SPDX-License-Identifier: MIT
-// The PulseAudio backend against a real, private server: the tone arrives, play() never waits,
-// and a server that is missing, dies, restarts or hangs only ever costs the bell.
-#include <QDir>
+// The PulseAudio backend against a real, private server: the tone arrives from the server's
+// sample cache over one connection, play() never waits, and a server that is missing, dies,
+// restarts or hangs only ever costs the bell.
 #include <QElapsedTimer>
 #include <QTest>
 #include <atomic>
 #include <memory>
 
 #include "messagelog.h"
-#include "monitorrecorder.h"
 #include "pulsealarmtone.h"
-#include "soundserver.h"
 #include "toneexpectations.h"
 
 using namespace corvana;
@@ -18,10 +16,10 @@ using namespace corvana::testing;
 
 namespace {
 
-// play() only hands the request over; anything near this means it waited on the server.
-constexpr qint64 PlayReturnsWithinMs = 50;
-// The worker's own bound is a fraction of this; more means it hangs.
+// The worker gives a silent server two seconds; destruction must not wait for them.
 constexpr qint64 DestructionWithinMs = 1000;
+// The window's alarm tick.
+constexpr int TickMs = 500;
 
 }  // namespace
 
@@ -37,33 +35,26 @@ class TestPulseAlarmTone : public QObject {
         return std::make_unique<PulseAlarmTone>([this] { ++m_bells; });
     }
 
-    // Returns how long play() took.
-    static qint64 timedPlay(AlarmTone &tone, unsigned frequency, unsigned durationMs) {
-        QElapsedTimer timer;
-        timer.start();
-        tone.play(frequency, durationMs);
-        return timer.elapsed();
-    }
-
-    void startServerAndRecorder() {
-        QString error;
-        QVERIFY2(m_server->start(&error), qPrintable(error));
-        m_recorder = std::make_unique<MonitorRecorder>(*m_server);
-        QVERIFY2(m_recorder->start(&error), qPrintable(error));
-    }
-
-    // Plays one tone and checks it is heard, alone, as asked.
-    void verifyPlayed(AlarmTone &tone, unsigned frequency, unsigned durationMs) {
+    // Alarm ticks: each plays the alarm's tone and must be heard as such.
+    void verifyTicksHeard(AlarmTone &tone, int ticks, double lengthToleranceMs = 3.0) {
         const std::size_t before = heardTones(*m_recorder).size();
-        const qint64 took = timedPlay(tone, frequency, durationMs);
-        QVERIFY2(took < PlayReturnsWithinMs,
-                 qPrintable(QStringLiteral("play() took %1 ms").arg(took)));
-        const auto bursts = waitForTones(*m_recorder, before + 1);
-        QVERIFY2(bursts.size() == before + 1,
-                 qPrintable(QStringLiteral("expected %1 tone(s), heard %2")
-                                .arg(before + 1)
-                                .arg(describe(bursts))));
-        verifyHeardTone(*m_recorder, bursts.back(), frequency, durationMs);
+        for (int tick = 0; tick < ticks; ++tick) {
+            if (tick > 0) QTest::qWait(TickMs);
+            playPromptly(tone, 1000, 165);
+            if (QTest::currentTestFailed()) return;
+        }
+        verifyTonesHeard(*m_recorder, before + ticks, before, 1000, 165, lengthToleranceMs);
+    }
+
+    // Ticks without a server to play them: the bell rings for each.
+    void verifyTicksRingTheBell(AlarmTone &tone, int ticks) {
+        const int before = m_bells;
+        for (int tick = 1; tick <= ticks; ++tick) {
+            if (tick > 1) QTest::qWait(TickMs);
+            playPromptly(tone, 1000, 165);
+            if (QTest::currentTestFailed()) return;
+            QTRY_COMPARE_WITH_TIMEOUT(m_bells.load(), before + tick, 10000);
+        }
     }
 
 private Q_SLOTS:
@@ -92,46 +83,56 @@ private Q_SLOTS:
     void playsTheTone() {
         QFETCH(unsigned, frequency);
         QFETCH(unsigned, durationMs);
-        startServerAndRecorder();
+        startRecorded(*m_server, m_recorder);
         if (QTest::currentTestFailed()) return;
         auto tone = makeTone();
-        verifyPlayed(*tone, frequency, durationMs);
+        playPromptly(*tone, frequency, durationMs);
+        if (QTest::currentTestFailed()) return;
+        verifyTonesHeard(*m_recorder, 1, 0, frequency, durationMs);
         if (QTest::currentTestFailed()) return;
         QCOMPARE(m_bells.load(), 0);
         QVERIFY2(m_log->lines().isEmpty(), qPrintable(m_log->lines().join(u'\n')));
     }
 
-    // The window's alarm: a tone every half second, each over a new connection.
+    // The window's alarm: a tone every half second, all over one connection, the tone uploaded
+    // into the server's cache once.
     void everyAlarmTickIsHeard() {
-        startServerAndRecorder();
+        startRecorded(*m_server, m_recorder);
         if (QTest::currentTestFailed()) return;
         auto tone = makeTone();
-        constexpr int Ticks = 4;
-        for (int i = 0; i < Ticks; ++i) {
-            if (i > 0) QTest::qWait(500);
-            const qint64 took = timedPlay(*tone, 1000, 165);
-            QVERIFY2(took < PlayReturnsWithinMs,
-                     qPrintable(QStringLiteral("play() took %1 ms").arg(took)));
-        }
-        const auto bursts = waitForTones(*m_recorder, Ticks);
-        QVERIFY2(
-            bursts.size() == Ticks,
-            qPrintable(
-                QStringLiteral("expected %1 tones, heard %2").arg(Ticks).arg(describe(bursts))));
-        for (const Burst &burst : bursts) {
-            verifyHeardTone(*m_recorder, burst, 1000, 165);
-            if (QTest::currentTestFailed()) return;
-        }
+        verifyTicksHeard(*tone, 4);
+        if (QTest::currentTestFailed()) return;
+        const auto bursts = heardTones(*m_recorder);
         QStringList gaps;
         for (std::size_t i = 1; i < bursts.size(); ++i)
             gaps << QString::number(toMs(bursts[i].begin - bursts[i - 1].begin), 'f', 1);
-        qInfo("tone onsets %s ms apart (asked for 500)", qPrintable(gaps.join(u' ')));
+        qInfo("tone onsets %s ms apart (asked for %d)", qPrintable(gaps.join(u' ')), TickMs);
+        QCOMPARE(m_bells.load(), 0);
+        QCOMPARE(m_server->clientNames().count(QStringLiteral("Corvana Timer")), 1);
+        QCOMPARE(m_server->sampleNames(),
+                 QStringList{QStringLiteral("corvana-timer-1000hz-165ms")});
+    }
+
+    // Most desktops now run PipeWire's stand-in for PulseAudio, which plays cached samples in
+    // its own way: in whole periods of its graph, cutting off what is left over (up to 40 ms),
+    // and a millisecond or two short at the ends even then.
+    void alarmThroughPipeWire() {
+        if (!SoundServer::isInstalled(SoundServer::Kind::PipeWire))
+            QSKIP("PipeWire's PulseAudio server is not installed (scripts/deps.sh tone)");
+        m_server = std::make_unique<SoundServer>(SoundServer::Kind::PipeWire);
+        m_server->useFromThisProcess();
+        startRecorded(*m_server, m_recorder);
+        if (QTest::currentTestFailed()) return;
+        auto tone = makeTone();
+        verifyTicksHeard(*tone, 3, 8.0);
+        if (QTest::currentTestFailed()) return;
         QCOMPARE(m_bells.load(), 0);
     }
 
-    // Ticks that arrive while a tone still plays are not all played one after the other.
+    // Ticks that arrive while a tone still plays are neither mixed into it nor all played one
+    // after the other: only the newest follows.
     void ticksDuringAToneDoNotPileUp() {
-        startServerAndRecorder();
+        startRecorded(*m_server, m_recorder);
         if (QTest::currentTestFailed()) return;
         auto tone = makeTone();
         tone->play(1000, 1500);
@@ -147,72 +148,80 @@ private Q_SLOTS:
         verifyHeardTone(*m_recorder, bursts[1], 1000, 165);
     }
 
-    void withoutServerRingsTheBellOnce() {
-        // No server at all: the address names a socket nobody listens on.
-        m_server->useFromThisProcess(QStringLiteral("unix:") + QDir::tempPath() +
-                                     QStringLiteral("/corvana-no-such-server/native"));
+    void withoutServerRingsTheBell() {
+        m_server->useFromThisProcess(absentServerAddress());
         auto tone = makeTone();
-        for (int tick = 1; tick <= 5; ++tick) {
-            const qint64 took = timedPlay(*tone, 1000, 165);
-            QVERIFY2(took < PlayReturnsWithinMs,
-                     qPrintable(QStringLiteral("play() took %1 ms").arg(took)));
-            QTRY_COMPARE_WITH_TIMEOUT(m_bells.load(), tick, 10000);
-        }
+        verifyTicksRingTheBell(*tone, 5);
+        if (QTest::currentTestFailed()) return;
         // One line when the server goes missing, none at the following ticks.
         QCOMPARE(m_log->lines().size(), 1);
     }
 
     void serverBackAfterAnOutage_data() {
         QTest::addColumn<bool>("crash");
-        QTest::addColumn<bool>("duringTone");
         QTest::addColumn<int>("ticksWhileDown");
-        QTest::newRow("crash between tones, restarted at once") << true << false << 1;
-        QTest::newRow("crash in the middle of a tone") << true << true << 2;
+        // The connection the tone holds leads nowhere, and the new server has no sample.
+        QTest::newRow("crash and restart between two ticks") << true << 0;
+        QTest::newRow("crash, one tick without a server") << true << 1;
         // Long enough that Qt's own backend would have given up for good.
-        QTest::newRow("clean exit, 4 s of ticks before the restart") << false << false << 8;
+        QTest::newRow("clean exit, 4 s of ticks before the restart") << false << 8;
     }
 
     void serverBackAfterAnOutage() {
         QFETCH(bool, crash);
-        QFETCH(bool, duringTone);
         QFETCH(int, ticksWhileDown);
-        startServerAndRecorder();
+        startRecorded(*m_server, m_recorder);
         if (QTest::currentTestFailed()) return;
         auto tone = makeTone();
-        if (duringTone) {
-            tone->play(1000, 5000);
-            QVERIFY2(QTest::qWaitFor([&] { return !heardTones(*m_recorder).empty(); }, 20000),
-                     "the long tone was never heard");
-        } else {
-            verifyPlayed(*tone, 1000, 165);
-            if (QTest::currentTestFailed()) return;
-        }
+        verifyTicksHeard(*tone, 2);
+        if (QTest::currentTestFailed()) return;
 
         m_recorder.reset();
         if (crash)
             m_server->crash();
         else
             m_server->stop();
-        if (duringTone) {
-            // The cut-off tone counts as one that could not be played.
-            QTRY_COMPARE_WITH_TIMEOUT(m_bells.load(), 1, 10000);
-            m_bells = 0;
-        }
-        for (int tick = 1; tick <= ticksWhileDown; ++tick) {
-            if (tick > 1) QTest::qWait(500);
-            const qint64 took = timedPlay(*tone, 1000, 165);
-            QVERIFY2(took < PlayReturnsWithinMs,
-                     qPrintable(QStringLiteral("play() took %1 ms").arg(took)));
-            QTRY_COMPARE_WITH_TIMEOUT(m_bells.load(), tick, 10000);
-        }
-
-        startServerAndRecorder();
+        verifyTicksRingTheBell(*tone, ticksWhileDown);
         if (QTest::currentTestFailed()) return;
-        verifyPlayed(*tone, 1000, 165);
+
+        startRecorded(*m_server, m_recorder);
+        if (QTest::currentTestFailed()) return;
+        verifyTicksHeard(*tone, 2);
         if (QTest::currentTestFailed()) return;
         QCOMPARE(m_bells.load(), ticksWhileDown);
-        // One line for the outage, one for the return.
-        QCOMPARE(m_log->lines().size(), 2);
+        // One line for the outage and one for the return, once the server has played a tone.
+        QCOMPARE(m_log->lines().size(), ticksWhileDown > 0 ? 2 : 0);
+    }
+
+    // A server that holds the connection but answers nothing: the ticks ring the bell and no
+    // requests queue up behind the silence. When the server answers again the tone comes back;
+    // late come at most the tone it took just before it froze and the newest of the rest.
+    void frozenServerNeitherBlocksNorPilesUp() {
+        startRecorded(*m_server, m_recorder);
+        if (QTest::currentTestFailed()) return;
+        auto tone = makeTone();
+        verifyTicksHeard(*tone, 1);
+        if (QTest::currentTestFailed()) return;
+
+        m_server->freeze();
+        // Past the two seconds after which the tone gives the connection up.
+        for (int tick = 1; tick <= 8; ++tick) {
+            QTest::qWait(TickMs);
+            playPromptly(*tone, 1000, 165);
+            if (QTest::currentTestFailed()) return;
+        }
+        QVERIFY2(m_bells >= 3, qPrintable(QStringLiteral("expected the bell in place of the tone, "
+                                                         "it rang %1 time(s)")
+                                              .arg(m_bells.load())));
+        m_server->thaw();
+
+        QTest::qWait(TickMs);
+        const std::size_t late = heardTones(*m_recorder).size() - 1;
+        QVERIFY2(late <= 2, qPrintable(QStringLiteral("expected at most two late tones, heard %1")
+                                           .arg(describe(heardTones(*m_recorder)))));
+        verifyTicksHeard(*tone, 3);
+        if (QTest::currentTestFailed()) return;
+        QTRY_COMPARE(m_log->lines().size(), 2);
     }
 
     void destructionDoesNotWait_data() {
@@ -223,17 +232,17 @@ private Q_SLOTS:
 
     void destructionDoesNotWait() {
         QFETCH(bool, frozenServer);
-        startServerAndRecorder();
+        startRecorded(*m_server, m_recorder);
         if (QTest::currentTestFailed()) return;
         auto tone = makeTone();
         if (frozenServer) {
             m_recorder.reset();
             m_server->freeze();
             // The connection attempt gives up and rings the bell instead...
-            QVERIFY(timedPlay(*tone, 1000, 165) < PlayReturnsWithinMs);
+            playPromptly(*tone, 1000, 165);
             QTRY_COMPARE_WITH_TIMEOUT(m_bells.load(), 1, 10000);
             // ...and the next one is cut short.
-            QVERIFY(timedPlay(*tone, 1000, 165) < PlayReturnsWithinMs);
+            playPromptly(*tone, 1000, 165);
             QTest::qWait(100);
         } else {
             tone->play(1000, 10000);

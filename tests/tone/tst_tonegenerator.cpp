@@ -16,12 +16,6 @@ namespace {
 
 using Samples = std::vector<std::int16_t>;
 
-int peakOf(std::span<const std::int16_t> s) {
-    int peak = 0;
-    for (const std::int16_t x : s) peak = std::max(peak, std::abs(int{x}));
-    return peak;
-}
-
 }  // namespace
 
 class TestToneGenerator : public QObject {
