@@ -13,8 +13,8 @@ recording (the sound the sink played). This module puts them together and
 offers their public names in one place.
 """
 
-from pixels import (ARTIFACTS, BACKGROUND_POINTS, RED, SAVED, Shot, classify, coverage,
-                    describe_runs, grab, runs)
+from pixels import (ARTIFACTS, BACKGROUND_POINTS, RED, SAVED, Sample, Shot, changes, classify,
+                    coverage, describe_runs, grab, runs, sample)
 from program import CLIENT_H, CLIENT_W, CONTROLS, App, launch, program
 from recording import Recording
 from widgets import HERE, PYTHON, TITLE, WARNING_TEXT, WARNING_TITLE, Node, Probe, View, read_view
@@ -24,9 +24,9 @@ from xsession import (RATE, HarnessError, PrivateDesktop, marked, stop_group, sw
 __all__ = [
     "ARTIFACTS", "BACKGROUND_POINTS", "CLIENT_H", "CLIENT_W", "CONTROLS", "HERE", "PYTHON",
     "RATE", "RED", "SAVED", "TITLE", "WARNING_TEXT", "WARNING_TITLE", "App", "Desktop",
-    "HarnessError", "Node", "PrivateDesktop", "Probe", "Recording", "Shot", "View", "classify",
-    "coverage", "describe_runs", "grab", "launch", "marked", "program", "read_view", "runs",
-    "stop_group", "sweep_orphans", "wait_until",
+    "HarnessError", "Node", "PrivateDesktop", "Probe", "Recording", "Sample", "Shot", "View",
+    "changes", "classify", "coverage", "describe_runs", "grab", "launch", "marked", "program",
+    "read_view", "runs", "sample", "stop_group", "sweep_orphans", "wait_until",
 ]
 
 

@@ -21,15 +21,18 @@ def grab(env, x, y, w, h):
          "-depth", "8", "rgb:-"], env=env, capture_output=True, timeout=20).stdout
     if len(raw) != w * h * 3:
         raise HarnessError("screenshot of %dx%d gave %d bytes" % (w, h, len(raw)))
-    return Shot(np.frombuffer(raw, dtype=np.uint8).reshape(h, w, 3), t)
+    return Shot(np.frombuffer(raw, dtype=np.uint8).reshape(h, w, 3), t, time.monotonic())
 
 
 class Shot:
     """An RGB screenshot of a rectangle of the screen."""
 
-    def __init__(self, pixels, t):
+    def __init__(self, pixels, t, end=None):
         self.pixels = pixels  # numpy array h x w x 3, uint8
-        self.t = t  # time.monotonic() when taken
+        # The X server copied the pixels somewhere between t and end (time.monotonic()):
+        # on a loaded machine import can take a good part of a second to get there.
+        self.t = t
+        self.end = t if end is None else end
 
     def at(self, x, y):
         return tuple(int(v) for v in self.pixels[y, x])
@@ -97,6 +100,31 @@ def coverage(shot, origin, nodes, colour):
         region = shot.pixels[y0:n.y - gy + n.h, x0:min(width, n.x - gx + n.w)]
         match = np.all(region == np.array(colour, dtype=np.uint8), axis=2)
         out["%s %s at %d,%d" % (n.role, n.name, x0, y0)] = round(float(match.mean()), 2)
+    return out
+
+
+class Sample(tuple):
+    """(t, colour) of one screenshot, with .end: when its capture had certainly happened."""
+
+    def __new__(cls, t, colour, end):
+        s = super().__new__(cls, (t, colour))
+        s.end = end
+        return s
+
+
+def sample(shot, plain):
+    return Sample(shot.t, classify(shot, plain), shot.end)
+
+
+def changes(samples):
+    """Where the colour changed: [(new colour, earliest, latest)] in monotonic time.
+
+    A change lies between the start of the last shot of the old colour and the end
+    of the first shot of the new one; plain (t, colour) pairs count as instant."""
+    out = []
+    for before, after in zip(samples, samples[1:]):
+        if before[1] != after[1]:
+            out.append((after[1], before[0], getattr(after, "end", after[0])))
     return out
 
 

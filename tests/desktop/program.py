@@ -146,8 +146,9 @@ class App:
                                      % (timeout, what, last.summary()))
             time.sleep(0.03)
 
-    def ready(self, timeout=20):
+    def ready(self, timeout=60):
         """Waits for the window and its widgets, and notes the plain colour."""
+        # Generous: under the sanitizers on a loaded machine Qt alone takes seconds to start.
         self.window = self.find_window(TITLE, timeout)
         if not self.window:
             raise HarnessError("no visible window titled %r from pid %d; stderr: %s"
@@ -168,12 +169,17 @@ class App:
 
     # -- input ------------------------------------------------------------
 
-    def activate(self, window=None):
+    def activate(self, window=None, timeout=10):
         w = window or self.window
-        self.desk.x(["xdotool", "windowactivate", "--sync", str(w)], check=False)
-        if not wait_until(lambda: self.desk.active_window() == w, 5):
-            raise HarnessError("window %#x did not become active (active: %#x)"
-                               % (w, self.desk.active_window() or 0))
+        deadline = time.monotonic() + timeout
+        while True:
+            self.desk.x(["xdotool", "windowactivate", "--sync", str(w)], check=False)
+            if wait_until(lambda: self.desk.active_window() == w, 2):
+                return
+            # A window manager starved of the processor now and then drops the request.
+            if time.monotonic() >= deadline:
+                raise HarnessError("window %#x did not become active within %d s (active: %#x)"
+                                   % (w, timeout, self.desk.active_window() or 0))
 
     def keys(self, *keys, delay=40):
         """Types keys (xdotool key names) into whatever holds the focus."""
@@ -214,6 +220,22 @@ class App:
     def colour(self):
         return pixels.classify(self.shot(), self.plain)
 
+    def wait_colour(self, colour, what, timeout=5.0, fresh=False):
+        """Screenshots until one is wholly `colour`, and returns that shot.
+
+        fresh: only a shot that follows one of another colour counts, so the colour
+        has just come up and holds for most of its phase yet."""
+        end = time.monotonic() + timeout
+        seen = []
+        while True:
+            shot = self.shot()
+            seen.append(pixels.sample(shot, self.plain))
+            if seen[-1][1] == colour and (not fresh or len(seen) > 1 and seen[-2][1] != colour):
+                return shot
+            if time.monotonic() >= end:
+                raise AssertionError("waited %.1f s for %s; saw %s"
+                                     % (timeout, what, pixels.describe_runs(seen)))
+
     def coverage(self, shot, view, colour):
         """Share of each widget's pixels in the colour: {"check box TOP at 227,2": 0.61, ...}.
 
@@ -223,12 +245,12 @@ class App:
         return pixels.coverage(shot, (gx, gy), nodes, colour)
 
     def watch_colours(self, seconds, interval=0.1):
-        """Screenshots over a while: [(t, "red" | "plain" | "mixed")]."""
+        """Screenshots over a while: [(t, "red" | "plain" | "mixed")] (pixels.Sample)."""
         x, y, _, _ = self.geometry()
         out = []
         end = time.monotonic() + seconds
         while time.monotonic() < end:
             s = pixels.grab(self.desk.env, x, y, CLIENT_W, CLIENT_H)
-            out.append((s.t, pixels.classify(s, self.plain)))
+            out.append(pixels.sample(s, self.plain))
             time.sleep(interval)
         return out

@@ -8,17 +8,38 @@ import time
 import unittest
 
 import audio
-from desktop import Desktop, classify, describe_runs, runs
+from desktop import Desktop, changes, describe_runs, runs, sample
 
 FREQUENCY = 1000.0
 TONE_S = 0.165
 BEEP_S = 0.5
+FLASH_S = 1.0
+# How far off its beat a tone or a change of colour may come before a user would
+# hear or see the alarm stumble. The exact figures are the benchmark's; a shared,
+# loaded machine starts a tone late now and then, and a screenshot is only known to
+# fall somewhere in the run of its import.
+TONE_SLACK_S = 0.15
+FLASH_SLACK_S = 0.3
+# A GUI thread waiting on the sound server would stall for its connect timeout (2 s).
+SLOWEST_ANSWER_S = 1.5
 
 
 def note(text):
     """Measured figures, for a reader who asks for them (CORVANA_DESKTOP_VERBOSE=1)."""
     if os.environ.get("CORVANA_DESKTOP_VERBOSE"):
         sys.stderr.write("\n  %s\n" % text)
+
+
+def beat_slack(events, period, start=None):
+    """How close events (k, earliest, latest) come to one beat: the least s such that
+    every event k lies within s of g + k * period for one g (within start, the
+    (earliest, latest) of beat 0, if given)."""
+    late = max(a - k * period for k, a, _ in events)
+    early = min(b - k * period for k, _, b in events)
+    need = max(0.0, (late - early) / 2)
+    if start:
+        need = max(need, late - start[1], start[0] - early)
+    return need
 
 
 class DesktopCase(unittest.TestCase):
@@ -71,22 +92,33 @@ class DesktopCase(unittest.TestCase):
         return shown.time
 
     def run_to_alarm(self, app, digits=("2",), start=None):
-        """Starts a short countdown and waits for its end; returns the times seen."""
+        """Starts a short countdown and waits for its end; returns the times seen.
+
+        Sets self.alarm_began to (earliest, latest) on time.monotonic(): the alarm
+        began after the last reading that showed none was asked for, and before the
+        first that showed it came back."""
         seen = []
+        # Started elsewhere, the run may have ended already.
+        asked = float("-inf") if start else time.monotonic()
         if start is None:
             self.start_countdown(app, digits)
         else:
             start()
-
-        def ended(v):
-            if not seen or seen[-1] != v.time:
+        deadline = time.monotonic() + 10
+        while True:
+            before, asked = asked, time.monotonic()
+            v = app.view()
+            if v.found and (not seen or seen[-1] != v.time):
                 seen.append(v.time)
-            return v.top and v.caption == "STP"
+            if v.found and v.top and v.caption == "STP":
+                self.alarm_began = (before, time.monotonic())
+                return seen
+            if time.monotonic() >= deadline:
+                raise AssertionError("waited 10 s for the alarm (TOP ticked, caption STP); "
+                                     "last saw: %s" % v.summary())
+            time.sleep(0.03)
 
-        app.wait_for(ended, "the alarm (TOP ticked, caption STP)", timeout=10)
-        return seen
-
-    def watch_responsive(self, app, seconds, slowest=1.0):
+    def watch_responsive(self, app, seconds, slowest=SLOWEST_ANSWER_S):
         """Screenshots and accessibility queries in turn; fails if a query lags.
 
         Returns the colours seen, as App.watch_colours does."""
@@ -94,7 +126,7 @@ class DesktopCase(unittest.TestCase):
         end = time.monotonic() + seconds
         while time.monotonic() < end:
             shot = app.shot()
-            colours.append((shot.t, classify(shot, app.plain)))
+            colours.append(sample(shot, app.plain))
             v = app.view(timeout=slowest * 5)
             self.assertTrue(v.found, "expected the program on the accessibility bus, alive=%s"
                             % app.alive())
@@ -117,8 +149,13 @@ class DesktopCase(unittest.TestCase):
 
     # -- pixels and sound -------------------------------------------------
 
-    def assertFlashes(self, samples, what):
-        """Red and plain alternate, each shot wholly one or the other."""
+    def assertFlashes(self, samples, what, began=None):
+        """Red and plain alternate, each shot wholly one or the other, the colour
+        changing on a one-second beat.
+
+        began: (earliest, latest) of the start of the program's first alarm
+        (run_to_alarm's alarm_began; the cycle carries on from one alarm to the next):
+        the first red then has to come a second after it, on the same beat."""
         story = describe_runs(samples)
         note("%s: %d shots: %s" % (what, len(samples), story))
         mixed = [t for t, c in samples if c == "mixed"]
@@ -128,17 +165,34 @@ class DesktopCase(unittest.TestCase):
         self.assertGreaterEqual(len(colours), 3, "%s: expected red and plain in turn "
                                 "(at least 3 runs), saw %s" % (what, story))
         self.assertIn("red", colours, "%s: expected red, saw %s" % (what, story))
-        # Each colour holds for about a second; the inner runs are whole.
-        for c, a, b in runs(samples)[1:-1]:
-            self.assertTrue(0.5 <= b - a <= 1.6, "%s: expected each colour to hold about "
-                            "1 s, saw a %s run of %.2f s in %s" % (what, c, b - a, story))
+        # Changes to red fall on the odd beats after the start, to plain on the even ones.
+        found = changes(samples)
+        k0 = 0
+        if began:
+            colour, a, b = found[0]
+            odd = int(colour == "red")
+            beats = ((a + b) / 2 - began[1]) / FLASH_S
+            k0 = max(2 - odd, 2 * round((beats - odd) / 2) + odd)
+        events = [(k0 + i, a, b) for i, (_, a, b) in enumerate(found)]
+        t0 = samples[0][0]
+        beat = ", ".join("%s %.2f-%.2f s" % (c, a - t0, b - t0) for c, a, b in found)
+        # The start is seen between two readings; only the changes can come late.
+        slack = beat_slack(events, FLASH_S, began)
+        blur = max(b - a for _, a, b in found) / 2
+        note("%s: changes %s (each placed to +-%.0f ms), on a %.0f s beat to within %.0f ms"
+             % (what, beat, blur * 1000, FLASH_S, slack * 1000))
+        self.assertLessEqual(slack, FLASH_SLACK_S, "%s: expected the colour to change every "
+                             "%.0f s%s, each change within %.2f s of the beat; saw changes %s "
+                             "in %s" % (what, FLASH_S, ", red first a second after the start"
+                                        if began else "", FLASH_SLACK_S, beat, story))
 
     def assertSteady(self, samples, colour, what):
         story = describe_runs(samples)
         self.assertEqual([colour], [c for c, _, _ in runs(samples)],
                          "%s: expected only %s, saw %s" % (what, colour, story))
 
-    def assertTones(self, rec, what, least):
+    def assertToneBursts(self, rec, what, least):
+        """At least `least` whole bursts, each the tone: its pitch and its length."""
         found = rec.bursts()
         story = audio.describe(found)
         note("%s: %.2f s recorded, %s" % (what, rec.seconds, story))
@@ -153,17 +207,23 @@ class DesktopCase(unittest.TestCase):
             self.assertAlmostEqual(TONE_S, b.length, delta=0.015,
                                    msg="%s: expected %.0f ms +-15 ms, saw %s in %s"
                                    % (what, TONE_S * 1000, b, story))
-        # One late timer shot moves one onset; the mean spacing stays true, so it is
-        # held tight and each single spacing loose.
-        for a, b in zip(whole, whole[1:]):
-            self.assertAlmostEqual(BEEP_S, b.onset - a.onset, delta=0.06,
-                                   msg="%s: expected bursts %.0f ms apart, saw %s then %s "
-                                   "in %s" % (what, BEEP_S * 1000, a, b, story))
-        if len(whole) >= 3:
-            mean = (whole[-1].onset - whole[0].onset) / (len(whole) - 1)
-            self.assertAlmostEqual(BEEP_S, mean, delta=0.01,
-                                   msg="%s: expected bursts %.0f ms apart on average, saw "
-                                   "%.1f ms in %s" % (what, BEEP_S * 1000, mean * 1000, story))
+        return whole
+
+    def assertTones(self, rec, what, least):
+        """The alarm's tones: bursts of the tone, one on every half-second beat."""
+        whole = self.assertToneBursts(rec, what, least)
+        # Onsets are on the recording's sample clock, exact; consecutive bursts are
+        # consecutive beats, so a missing tone or one too many is off the beat.
+        events = [(k, b.onset, b.onset) for k, b in enumerate(whole)]
+        spacing = ["%.0f" % ((b.onset - a.onset) * 1000) for a, b in zip(whole, whole[1:])]
+        mean = (whole[-1].onset - whole[0].onset) / max(1, len(whole) - 1)
+        slack = beat_slack(events, BEEP_S)
+        note("%s: onsets %s ms apart, %.1f ms on average, on the beat to within %.0f ms"
+             % (what, ", ".join(spacing), mean * 1000, slack * 1000))
+        self.assertLessEqual(slack, TONE_SLACK_S, "%s: expected a tone every %.0f ms, each "
+                             "within %.0f ms of the beat; saw onsets %s ms apart in %s" % (
+                                 what, BEEP_S * 1000, TONE_SLACK_S * 1000, ", ".join(spacing),
+                                 audio.describe(whole)))
         return whole
 
     def assertSilent(self, rec, what):

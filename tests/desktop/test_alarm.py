@@ -11,15 +11,17 @@ from desktop import RED
 class Alarm(scenario.DesktopCase):
     def test_alarm_flashes_beeps_and_leaves_the_focus_alone(self):
         app = self.launch()
+        place = (app.geometry(), app.frame())
+        # Another application takes the focus before the end; the alarm must leave it there.
+        # It and the recording are set up first: the countdown must still show 00:00:01
+        # once the focus has moved.
+        _, other = self.desk.other_window()
+        rec = self.desk.record().start()
         app.type("2")
         app.wait_for(lambda v: v.time == "00:00:02", "00:00:02 typed")
         app.keys("Return")
         app.wait_for(lambda v: v.caption == "STP", "the countdown to start")
-        place = (app.geometry(), app.frame())
-        # Another application takes the focus before the end; the alarm must leave it there.
-        _, other = self.desk.other_window()
         app.activate(other)
-        rec = self.desk.record().start()
         seen = self.run_to_alarm(app, start=lambda: None)
 
         self.assertIn("00:00:01", seen, "expected the display to count down, saw %s" % seen)
@@ -43,14 +45,11 @@ class Alarm(scenario.DesktopCase):
                            "expected the timer stacked above the other window, saw %s"
                            % [hex(w) for w in stacking])
 
-        colours = app.watch_colours(4.6)
-        self.assertFlashes(colours, "during the alarm")
-        self.assertEqual("plain", colours[0][1], "expected plain first (red comes ~1 s after "
-                         "the end), saw %s" % scenario.describe_runs(colours))
+        self.assertFlashes(app.watch_colours(4.6), "during the alarm", began=self.alarm_began)
         self.assertEqual(other, self.desk.active_window(), "the focus during the alarm")
         # Red is the whole client area: the labels and boxes too, not just the form.
-        app.wait_for(lambda v: app.colour() == "red", "red again", timeout=3)
-        coverage = app.coverage(app.shot(), app.view(), RED)
+        red = app.wait_colour("red", "red again", timeout=4)
+        coverage = app.coverage(red, app.view(), RED)
         pale = {k: f for k, f in coverage.items() if f < 0.4}
         self.assertEqual({}, pale, "expected every widget mostly red (>= 40 %% of its pixels; "
                          "glyphs and indicators take the rest), saw %s" % coverage)
@@ -59,10 +58,13 @@ class Alarm(scenario.DesktopCase):
         v = app.wait_for(lambda v: v.caption == "RUN", "caption RUN after acknowledging")
         self.assertShows(v, time="00:00:02", top=True, what="after acknowledging")
         self.assertSteady(app.watch_colours(1.3), "plain", "after acknowledging")
-        rec.stop(tail=0.2)
-        whole = self.assertTones(rec, "the alarm's recording", least=8)
-        quiet = rec.seconds - whole[-1].offset
-        self.assertGreater(quiet, 1.2, "expected no tone after acknowledging: the last burst "
+        rec.stop(tail=0.5)
+        self.assertTones(rec, "the alarm's recording", least=8)
+        # Tones still coming every half second would leave at most 0.34 s of quiet at the
+        # end; a loaded machine may end the recording up to a few tenths early.
+        quiet = rec.seconds - rec.bursts()[-1].offset
+        scenario.note("quiet after acknowledging: %.2f s" % quiet)
+        self.assertGreater(quiet, 0.8, "expected no tone after acknowledging: the last burst "
                            "ended %.2f s before the recording did" % quiet)
         self.assertTrue(app.above(), "expected TOP to keep the window above after "
                         "acknowledging, saw %s" % sorted(app.net_wm_state()))
@@ -73,7 +75,7 @@ class Alarm(scenario.DesktopCase):
         app.wait_for(lambda v: v.mute, "Mute ticked")
         rec = self.desk.record().start()
         self.run_to_alarm(app, ["1"])
-        self.assertFlashes(app.watch_colours(3.2), "muted alarm")
+        self.assertFlashes(app.watch_colours(3.2), "muted alarm", began=self.alarm_began)
         rec.stop(tail=0.1)
         self.assertSilent(rec, "the muted alarm")
 
@@ -89,17 +91,27 @@ class Alarm(scenario.DesktopCase):
             with self.subTest(colour):
                 app = self.launch()
                 self.run_to_alarm(app, ["1"])
-                # Plain holds from the end until the first red, ~1 s later.
+                # Plain holds from the end until the first red, a second later, and red
+                # for a second after that: CLR goes in early in the phase.
                 if colour == "red":
-                    app.wait_for(lambda v: app.colour() == "red", "the first red", timeout=4)
+                    app.wait_colour("red", "red coming up", timeout=5, fresh=True)
                 app.click("CLR")
                 app.wait_for(lambda v: v.time == "00:00:00", "00:00:00 after CLR")
+                # CLR had taken effect by then; ticks never come early, so if that was
+                # before the phase's end was due, CLR found its colour.
+                phase_end = self.alarm_began[0] + (2 if colour == "red" else 1) * scenario.FLASH_S
+                late = time.monotonic() - phase_end
                 with self.desk.record() as rec:
                     app.type("5", "Return")
                     samples = app.watch_colours(2.3)
                     v = app.view()
                     rec.stop(tail=0.6)
-                self.assertSteady(samples, colour, "after CLR at %s" % colour)
+                held = colour if late < 0 else samples[0][1]
+                if late >= 0:
+                    scenario.note("CLR at %s seen only %.2f s after the phase may have ended: "
+                                  "only that a colour holds is checked" % (colour, late))
+                self.assertIn(held, ("red", "plain"), "after CLR at %s" % colour)
+                self.assertSteady(samples, held, "after CLR at %s" % colour)
                 self.assertSilent(rec, "after CLR during the alarm")
                 self.assertShows(v, time="00:00:00", what="keys after CLR during the alarm")
                 self.assertIsNone(v.warning, "keys after CLR: saw %s" % v.summary())

@@ -55,12 +55,21 @@ class Closing(scenario.DesktopCase):
                     rec.stop(tail=1.2)
                 self.assertEqual(0, code, "%s: expected exit code 0 within 10 s, saw %s; "
                                  "stderr %s" % (tag, code, app.stderr_lines()[-5:]))
-                later = [b for b in rec.bursts() if b.onset > closed_at + 0.15]
-                self.assertEqual([], [str(b) for b in later], "%s: expected no tone after the "
-                                 "close at %.2f s" % (tag, closed_at))
-                if state == "alarm":
+                found = rec.bursts()
+                scenario.note("%s: closed at %.2f s; %s" % (tag, closed_at, audio.describe(found)))
+                if state != "alarm":
+                    self.assertEqual([], [str(b) for b in found], "%s: expected no tone at all"
+                                     % tag)
+                else:
+                    # A tick due while the close waits in the queue may still sound, and
+                    # the close's place is known only to parec's latency: one tone after
+                    # it can be the program's last, two mean it played on.
+                    later = [str(b) for b in found if b.onset > closed_at + 0.15]
+                    self.assertLessEqual(len(later), 1, "%s: expected no tone after the close "
+                                         "at %.2f s but one already due, saw %s"
+                                         % (tag, closed_at, later))
                     # The close may cut a tone short: only that there were tones counts here.
-                    before = [b for b in rec.bursts() if b.onset <= closed_at + 0.15]
+                    before = [b for b in found if b.onset <= closed_at + 0.15]
                     self.assertTrue(before, "%s: expected tones before the close, saw none "
                                     "(loudest sample %d)" % (tag, audio.loudest(rec.samples)))
                 # Nothing of the program lives on (helpers carry its marker too).

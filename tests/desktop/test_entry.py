@@ -27,8 +27,7 @@ class Entry(scenario.DesktopCase):
                 self.desk.set_layout(layout)
                 app = self.launch()
                 app.type(*keys)
-                v = app.wait_for(lambda v: v.time == shown, "%s after %s" % (shown, keys),
-                                 timeout=3)
+                v = app.wait_for(lambda v: v.time == shown, "%s after %s" % (shown, keys))
                 self.assertShows(v, time=shown, caption="RUN", what="after %s" % keys)
                 self.desk.stop(app.proc)
 

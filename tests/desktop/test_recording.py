@@ -36,7 +36,8 @@ class Recording(scenario.DesktopCase):
                                           "--rate=%d" % RATE, "--channels=1", path])
                 time.sleep(max(0.0, scenario.BEEP_S - (time.monotonic() - t0)))
             rec.stop(tail=0.8)
-        found = self.assertTones(rec, "known bursts", least=5)
+        # Their spacing is this loop's, on the wall clock: only the bursts themselves are known.
+        found = self.assertToneBursts(rec, "known bursts", least=5)
         for b in found:
             self.assertAlmostEqual(scenario.TONE_S, b.length, delta=0.003,
                                    msg="known %.0f ms burst measured as %s"

@@ -44,6 +44,18 @@ class ScreenReader(scenario.DesktopCase):
                    len(nodes))
         return nodes[start], nodes[start + 1:end]
 
+    def hear(self, awaited, timeout=5.0, more=0.3):
+        """The events heard until one that is awaited and a moment more (for a second
+        one that should not come), or until the time is up."""
+        heard, deadline = [], time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            heard += self.ears.call({"op": "heard"})["events"]
+            if any(awaited(e) for e in heard):
+                time.sleep(more)
+                return heard + self.ears.call({"op": "heard"})["events"]
+            time.sleep(0.05)
+        return heard
+
     @staticmethod
     def spoken(children):
         """What a screen reader walks through: the showing children, as
@@ -74,14 +86,7 @@ class ScreenReader(scenario.DesktopCase):
                          "expected no announcement before the alarm")
 
         self.run_to_alarm(app, start=lambda: None)
-        seen_at = time.monotonic()
-        deadline = seen_at + 2
-        heard = []
-        while time.monotonic() < deadline:
-            heard += self.ears.call({"op": "heard"})["events"]
-            if any(e["role"] == "notification" for e in heard):
-                break
-            time.sleep(0.05)
+        heard = self.hear(lambda e: e["role"] == "notification")
         ours = [e for e in heard if e["pid"] == app.pid and e["type"] == SHOWING
                 and e["role"] == "notification"]
         self.assertEqual([(1, ANNOUNCEMENT)], [(e["detail1"], e["name"]) for e in ours],
@@ -97,8 +102,7 @@ class ScreenReader(scenario.DesktopCase):
         time.sleep(1.2)
         app.click("RUN")
         app.wait_for(lambda v: v.caption == "RUN", "RUN to acknowledge")
-        time.sleep(0.3)
-        after = [e for e in self.ears.call({"op": "heard"})["events"]
+        after = [e for e in self.hear(lambda e: e["role"] == "notification")
                  if e["pid"] == app.pid and e["role"] == "notification"]
         self.assertEqual([(SHOWING, 0)], [(e["type"], e["detail1"]) for e in after],
                          "expected the notification hidden once, heard %s" % after)

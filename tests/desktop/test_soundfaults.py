@@ -19,7 +19,7 @@ class SoundFaults(scenario.DesktopCase):
 
         self.desk.stop_sound()
         colours = self.watch_responsive(app, 3.3)
-        self.assertFlashes(colours, "with the server gone")
+        self.assertFlashes(colours, "with the server gone", began=self.alarm_began)
         self.assertTrue(app.alive(), "expected the program to survive the server, exit %s"
                         % app.proc.poll())
 
@@ -35,7 +35,8 @@ class SoundFaults(scenario.DesktopCase):
         app = self.launch()
         self.run_to_alarm(app, ["1"])
         printed = len(app.stderr_lines())
-        self.assertFlashes(self.watch_responsive(app, 3.3), "before any server")
+        self.assertFlashes(self.watch_responsive(app, 3.3), "before any server",
+                           began=self.alarm_began)
 
         self.desk.start_sound()
         with self.desk.record() as rec:
@@ -49,7 +50,8 @@ class SoundFaults(scenario.DesktopCase):
         app = self.launch(extra_env={"PULSE_SERVER": "unix:/nonexistent/corvana/native"})
         before = len(app.stderr_lines())
         self.run_to_alarm(app, ["1"])
-        self.assertFlashes(self.watch_responsive(app, 4.3), "without a server")
+        self.assertFlashes(self.watch_responsive(app, 4.3), "without a server",
+                           began=self.alarm_began)
         # Eight ticks and more: a line a tick would show.
         self.assertQuiet(app, before, "an alarm without a server")
         self.assertTrue(app.alive(), "expected the program alive, exit code %s"

@@ -61,7 +61,7 @@ class Storm(scenario.DesktopCase):
             self.assertLess(v.latency, 2.0, "%s: expected the GUI to answer within 2 s after "
                             "%d events, saw %.2f s" % (what, sent, v.latency))
             self.check_shown(v, what)
-            states.append(v.summary())
+            states.append("%s (answered in %.0f ms)" % (v.summary(), v.latency * 1000))
         scenario.note("%s: %d events; states after each batch:\n    %s"
                       % (what, sent, "\n    ".join(states)))
         self.mouse_away()
