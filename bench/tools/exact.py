@@ -51,6 +51,24 @@ def one_run(desk, seconds, loaded, frozen=None):
         xdesk.stop(proc)
 
 
+def series(desk, seconds, n, loaded, frozen, label):
+    """n runs of one kind, printed as they end; their errors and summary."""
+    errs = []
+    for _ in range(n):
+        e = one_run(desk, seconds, loaded, frozen)
+        errs.append(e)
+        print(f"exact {seconds} s {label}: {'no alarm' if e is None else f'{e:+.1f} ms'}",
+              flush=True)
+    good = [e for e in errs if e is not None]
+    return {
+        "seconds": seconds,
+        "loaded": loaded,
+        "errors_ms": [None if e is None else round(e, 2) for e in errs],
+        "median_ms": statistics.median(good) if good else None,
+        "worst_ms": max(good, key=abs) if good else None,
+    }
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--durations", default="5,60")
@@ -65,39 +83,14 @@ def main():
     out = {"observer_realtime": prompt, "runs": []}
     for loaded in (False, True):
         for seconds in (int(x) for x in a.durations.split(",")):
-            n = a.repeat_short if seconds < 60 else 1
-            errs = []
-            for _ in range(n):
-                e = one_run(desk, seconds, loaded)
-                errs.append(e)
-                print(f"exact {seconds} s {'loaded' if loaded else 'idle'}: "
-                      f"{'no alarm' if e is None else f'{e:+.1f} ms'}", flush=True)
-            good = [e for e in errs if e is not None]
-            out["runs"].append({
-                "seconds": seconds,
-                "loaded": loaded,
-                "errors_ms": [None if e is None else round(e, 2) for e in errs],
-                "median_ms": statistics.median(good) if good else None,
-                "worst_ms": max(good, key=abs) if good else None,
-            })
+            out["runs"].append(series(desk, seconds, a.repeat_short if seconds < 60 else 1,
+                                      loaded, None, "loaded" if loaded else "idle"))
     if a.frozen:
         seconds, at_s, for_s = (float(x) for x in a.frozen.split(":"))
-        seconds = int(seconds)
-        errs = []
-        for _ in range(a.repeat_short):
-            e = one_run(desk, seconds, False, (at_s, for_s))
-            errs.append(e)
-            print(f"exact {seconds} s stopped {for_s:g} s from {at_s:g} s: "
-                  f"{'no alarm' if e is None else f'{e:+.1f} ms'}", flush=True)
-        good = [e for e in errs if e is not None]
-        out["runs"].append({
-            "seconds": seconds,
-            "loaded": False,
-            "frozen": {"at_s": at_s, "for_s": for_s},
-            "errors_ms": [None if e is None else round(e, 2) for e in errs],
-            "median_ms": statistics.median(good) if good else None,
-            "worst_ms": max(good, key=abs) if good else None,
-        })
+        run = series(desk, int(seconds), a.repeat_short, False, (at_s, for_s),
+                     f"stopped {for_s:g} s from {at_s:g} s")
+        run["frozen"] = {"at_s": at_s, "for_s": for_s}
+        out["runs"].append(run)
     with open(a.out, "w") as f:
         json.dump(out, f, indent=1)
 

@@ -58,38 +58,35 @@ def check_counting(desk, win, region, name):
     raise RuntimeError(f"{name}: its countdown does not seem to run (digits unchanged)")
 
 
-def start_ktimer(desk, win, seconds):
-    """A new job (Alt+N makes one of 100 s, selected and editable), its delay
-    set, started with its ">" button."""
+def start_by_fields(desk, win, seconds, open_page, settle_s, fields, button, counter, name):
+    """Opens the page or job (open_page(), then settle_s to settle), types the
+    duration into its minute and second fields at (x, y), starts it with the
+    button at (x, y), and checks that the counter region (x, y, w, h) runs."""
     desk.focus(win)
-    chord(desk, "Alt_L", "n")
-    time.sleep(0.3)
-    minutes, secs = divmod(seconds, 60)
-    field(desk, win, 182, 226, minutes)
-    field(desk, win, 294, 226, secs)
-    click(desk, win, 460, 194)
+    open_page()
+    time.sleep(settle_s)
+    for (x, y), value in zip(fields, divmod(seconds, 60)):
+        field(desk, win, x, y, value)
+    click(desk, win, *button)
     t = time.monotonic_ns()
     away(desk)
-    # The job's counter in the list.
-    check_counting(desk, win, (10, 30, 100, 20), "KTimer")
+    check_counting(desk, win, counter, name)
     return t
+
+
+def start_ktimer(desk, win, seconds):
+    """A new job (Alt+N makes one of 100 s, selected and editable), its delay
+    set, started with its ">" button; the job's counter is in the list."""
+    return start_by_fields(desk, win, seconds, lambda: chord(desk, "Alt_L", "n"), 0.3,
+                           ((182, 226), (294, 226)), (460, 194), (10, 30, 100, 20), "KTimer")
 
 
 def start_gnome_clocks(desk, win, seconds):
     """The Timer page, the duration typed into its minute and second fields,
-    started with its play button."""
-    desk.focus(win)
-    click(desk, win, 626, 27)
-    time.sleep(0.5)
-    minutes, secs = divmod(seconds, 60)
-    field(desk, win, 435, 415, minutes)
-    field(desk, win, 554, 415, secs)
-    click(desk, win, 435, 542)
-    t = time.monotonic_ns()
-    away(desk)
-    # The running timer's digits.
-    check_counting(desk, win, (300, 90, 270, 70), "GNOME Clocks")
-    return t
+    started with its play button; the running timer's digits are checked."""
+    return start_by_fields(desk, win, seconds, lambda: click(desk, win, 626, 27), 0.5,
+                           ((435, 415), (554, 415)), (435, 542), (300, 90, 270, 70),
+                           "GNOME Clocks")
 
 
 # name -> (start(desk, win, seconds) -> start time ns, what its end does)
