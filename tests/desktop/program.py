@@ -146,6 +146,13 @@ class App:
                                      % (timeout, what, last.summary()))
             time.sleep(0.03)
 
+    READ_THROUGH = "on the accessibility bus"
+
+    @staticmethod
+    def widgets_shown(v):
+        return (v.main is not None and len(v.labels()) == 5 and v.caption is not None
+                and v.top is not None)
+
     def ready(self, timeout=60):
         """Waits for the window and its widgets, and notes the plain colour."""
         # Generous: under the sanitizers on a loaded machine Qt alone takes seconds to start.
@@ -153,9 +160,7 @@ class App:
         if not self.window:
             raise HarnessError("no visible window titled %r from pid %d; stderr: %s"
                                % (TITLE, self.pid, self.stderr_lines()[-5:]))
-        self.wait_for(lambda v: v.main is not None and len(v.labels()) == 5
-                      and v.caption is not None and v.top is not None,
-                      "the window's widgets on the accessibility bus", timeout)
+        self.wait_for(self.widgets_shown, "the window's widgets " + self.READ_THROUGH, timeout)
         # Let the window manager settle the frame and the centring.
         last = None
         for _ in range(40):

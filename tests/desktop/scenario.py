@@ -118,6 +118,45 @@ class DesktopCase(unittest.TestCase):
                                      "last saw: %s" % v.summary())
             time.sleep(0.03)
 
+    def held_enter_opens_one_warning(self, app, tries):
+        """Enter held at the zero warning: one box on the press, closed by the next hold,
+        the repeats and releases of either opening no other."""
+        on, delay, rate = self.desk.autorepeat()
+        self.assertTrue(on, "expected the X server to repeat held keys (xset q)")
+        # Well past the delay, so that the key repeats many times.
+        held = delay / 1000 + 0.7
+        app.activate()
+        for attempt in range(tries):
+            what = "Enter held %.1f s, %d repeats a second (try %d)" % (held, rate, attempt)
+            app.hold("Return", held)
+            app.wait_for(lambda v: v.warning is not None, "the warning box after " + what)
+            self.assertEqual(1, len(app.windows_named("Warning!")),
+                             "expected one warning box after %s" % what)
+            # Its repeats now reach the window after the box closed on its press.
+            app.hold("Return", held)
+            app.wait_for(lambda v: v.warning is None, "the box to close on " + what)
+            self.assertNoWarning(app, 0.8, "after %s on the box" % what)
+            self.assertShows(app.view(), time="00:00:00", caption="RUN", top=False,
+                             what="after " + what)
+
+    def muted_alarm_sounds_once_unmuted(self, app):
+        """Mute ticked before the end: the alarm flashes in silence, and its tone comes
+        once Mute is cleared."""
+        app.click("Mute")
+        app.wait_for(lambda v: v.mute, "Mute ticked")
+        rec = self.desk.record().start()
+        self.run_to_alarm(app, ["1"])
+        self.assertFlashes(app.watch_colours(3.2), "muted alarm", began=self.alarm_began)
+        rec.stop(tail=0.1)
+        self.assertSilent(rec, "the muted alarm")
+
+        app.click("Mute")
+        app.wait_for(lambda v: not v.mute, "Mute cleared during the alarm")
+        with self.desk.record() as rec:
+            time.sleep(2.2)
+            rec.stop(tail=0)
+        self.assertTones(rec, "the alarm once unmuted", least=3)
+
     def watch_responsive(self, app, seconds, slowest=SLOWEST_ANSWER_S):
         """Screenshots and accessibility queries in turn; fails if a query lags.
 

@@ -70,21 +70,7 @@ class Alarm(scenario.DesktopCase):
                         "acknowledging, saw %s" % sorted(app.net_wm_state()))
 
     def test_muted_alarm_flashes_in_silence_until_unmuted(self):
-        app = self.launch()
-        app.click("Mute")
-        app.wait_for(lambda v: v.mute, "Mute ticked")
-        rec = self.desk.record().start()
-        self.run_to_alarm(app, ["1"])
-        self.assertFlashes(app.watch_colours(3.2), "muted alarm", began=self.alarm_began)
-        rec.stop(tail=0.1)
-        self.assertSilent(rec, "the muted alarm")
-
-        app.click("Mute")
-        app.wait_for(lambda v: not v.mute, "Mute cleared during the alarm")
-        with self.desk.record() as rec:
-            time.sleep(2.2)
-            rec.stop(tail=0)
-        self.assertTones(rec, "the alarm once unmuted", least=3)
+        self.muted_alarm_sounds_once_unmuted(self.launch())
 
     def test_clear_during_the_alarm_keeps_the_colour_and_run_acknowledges(self):
         for colour in ("red", "plain"):

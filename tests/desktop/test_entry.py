@@ -91,24 +91,7 @@ class Entry(scenario.DesktopCase):
                 self.desk.stop(app.proc)
 
     def test_held_enter_opens_the_warning_once_and_closes_it(self):
-        on, delay, rate = self.desk.autorepeat()
-        self.assertTrue(on, "expected the X server to repeat held keys (xset q)")
-        # Well past the delay, so that the key repeats many times.
-        held = delay / 1000 + 0.7
-        app = self.launch()
-        app.activate()
-        for attempt in range(3):
-            what = "Enter held %.1f s, %d repeats a second (try %d)" % (held, rate, attempt)
-            app.hold("Return", held)
-            app.wait_for(lambda v: v.warning is not None, "the warning box after " + what)
-            self.assertEqual(1, len(app.windows_named("Warning!")),
-                             "expected one warning box after %s" % what)
-            # Its repeats now reach the window after the box closed on its press.
-            app.hold("Return", held)
-            app.wait_for(lambda v: v.warning is None, "the box to close on " + what)
-            self.assertNoWarning(app, 0.8, "after %s on the box" % what)
-            self.assertShows(app.view(), time="00:00:00", caption="RUN", top=False,
-                             what="after " + what)
+        self.held_enter_opens_one_warning(self.launch(), tries=3)
 
     def test_stop_shows_the_duration_and_a_digit_starts_afresh(self):
         app = self.launch()

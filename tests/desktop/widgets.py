@@ -134,12 +134,50 @@ class View:
         return " ".join(parts)
 
 
-class Probe:
-    """The AT-SPI reader child (atspi_probe.py), answering one line at a time."""
+class LineProbe:
+    """A reader child answering each request line with one JSON line."""
+
+    name = "the reader"
 
     def __init__(self, desk):
         self.desk = desk
         self.proc = None
+
+    def start(self):
+        raise NotImplementedError
+
+    def stop(self):
+        self.drop()
+
+    def drop(self):
+        if self.proc:
+            self.desk.stop(self.proc)
+            self.proc = None
+
+    def ask(self, line, what, timeout=10.0):
+        """Sends one request line; returns the parsed answer, or raises HarnessError."""
+        if self.proc is None or self.proc.poll() is not None:
+            self.drop()
+            self.start()
+        self.proc.stdin.write(line)
+        self.proc.stdin.flush()
+        ready, _, _ = select.select([self.proc.stdout], [], [], timeout)
+        if not ready:
+            # A reader stuck on a frozen program is no use for the next question.
+            self.drop()
+            raise HarnessError("no answer from %s within %.1f s to %s" % (self.name, timeout,
+                                                                          what))
+        answer = self.proc.stdout.readline()
+        if not answer:
+            self.drop()
+            raise HarnessError("%s ended answering %s" % (self.name, what))
+        return json.loads(answer)
+
+
+class Probe(LineProbe):
+    """The AT-SPI reader child (atspi_probe.py)."""
+
+    name = "the AT-SPI reader"
 
     def start(self):
         self.proc = self.desk.spawn(
@@ -148,33 +186,11 @@ class Probe:
         )
         self.call({"op": "ping"}, timeout=20)
 
-    def stop(self):
-        if self.proc:
-            self.desk.stop(self.proc)
-            self.proc = None
-
     def call(self, req, timeout=10.0):
-        if self.proc is None or self.proc.poll() is not None:
-            self.start() if self.proc is None else self._restart()
-        self.proc.stdin.write((json.dumps(req) + "\n").encode())
-        self.proc.stdin.flush()
-        ready, _, _ = select.select([self.proc.stdout], [], [], timeout)
-        if not ready:
-            # A reader stuck on a frozen program is no use for the next question.
-            self._restart()
-            raise HarnessError("no AT-SPI answer within %.1f s to %r" % (timeout, req))
-        line = self.proc.stdout.readline()
-        if not line:
-            self._restart()
-            raise HarnessError("AT-SPI reader died answering %r" % (req,))
-        ans = json.loads(line)
+        ans = self.ask((json.dumps(req) + "\n").encode(), repr(req), timeout)
         if not ans.get("ok"):
             raise HarnessError("AT-SPI reader failed: %s" % ans.get("error"))
         return ans
-
-    def _restart(self):
-        self.stop()
-        self.start()
 
 
 def read_view(probe, pid, timeout=10.0):

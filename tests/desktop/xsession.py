@@ -158,18 +158,18 @@ class PrivateDesktop:
         os.makedirs(path, mode=0o700, exist_ok=True)
         return path
 
-    def _start(self):
+    def _session_env(self):
+        """The session's own environment, made with its directories."""
         home = self._dir("home")
-        runtime = self._dir("runtime")
         pulse = self._dir("pulse")
         self._dir("logs")
         # Nothing inherited: not the caller's display, bus or sound server.
-        self.env = {
+        return {
             "PATH": "/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin",
             "LANG": "C.UTF-8",
             "HOME": home,
             "TMPDIR": self._dir("tmp"),
-            "XDG_RUNTIME_DIR": runtime,
+            "XDG_RUNTIME_DIR": self._dir("runtime"),
             "XDG_CONFIG_HOME": os.path.join(home, ".config"),
             "XDG_CACHE_HOME": os.path.join(home, ".cache"),
             "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
@@ -179,6 +179,9 @@ class PrivateDesktop:
             "CORVANA_DESKTOP_RUN": self.root,
             "CORVANA_DESKTOP_OWNER": str(os.getpid()),
         }
+
+    def _start(self):
+        self.env = self._session_env()
         self._start_x()
         self._start_wm()
         self._start_dbus()

@@ -2,7 +2,6 @@
 """A short run to its alarm under Wine: the layer, the flashing, the tone at
 the null sink, and STP, CLR and Mute during the alarm."""
 
-import time
 import unittest
 
 import numpy as np
@@ -42,7 +41,7 @@ class Alarm(winescenario.WineCase):
         self.assertEqual(place, (app.geometry(), app.frame()), "expected the window not to move")
 
         colours = app.watch_colours(4.6)
-        self.assertFlashes(colours, "during the alarm")
+        self.assertFlashes(colours, "during the alarm", began=self.alarm_began)
         # Red is the whole client area: the labels, buttons and boxes too.
         app.wait_for(lambda v: app.colour() == "red", "red again", timeout=3)
         coverage = red_share(app, app.view())
@@ -63,21 +62,7 @@ class Alarm(winescenario.WineCase):
         self.assertTrue(app.above(), "expected TOP to keep the window above after STP")
 
     def test_muted_alarm_flashes_in_silence_until_unmuted(self):
-        app = self.launch()
-        app.click("Mute")
-        app.wait_for(lambda v: v.mute, "Mute ticked")
-        rec = self.desk.record().start()
-        self.run_to_alarm(app, ["1"])
-        self.assertFlashes(app.watch_colours(3.2), "muted alarm")
-        rec.stop(tail=0.1)
-        self.assertSilent(rec, "the muted alarm")
-
-        app.click("Mute")
-        app.wait_for(lambda v: not v.mute, "Mute cleared during the alarm")
-        with self.desk.record() as rec:
-            time.sleep(2.2)
-            rec.stop(tail=0)
-        self.assertTones(rec, "the alarm once unmuted", least=3)
+        self.muted_alarm_sounds_once_unmuted(self.launch())
 
     def test_clear_during_the_alarm_keeps_the_colour_and_run_acknowledges(self):
         app = self.launch()

@@ -73,24 +73,8 @@ class Entry(winescenario.WineCase):
         app.wait_for(lambda v: v.time == "100:40:39", "STP: the full duration again")
 
     def test_held_enter_opens_the_warning_once_and_closes_it(self):
-        on, delay, rate = self.desk.autorepeat()
-        self.assertTrue(on, "expected the X server to repeat held keys (xset q)")
-        # Well past the delay: Windows sees the repeats as key-downs with bit 30 set.
-        held = delay / 1000 + 0.7
-        app = self.launch()
-        app.activate()
-        for attempt in range(2):
-            what = "Enter held %.1f s, %d repeats a second (try %d)" % (held, rate, attempt)
-            app.hold("Return", held)
-            app.wait_for(lambda v: v.warning is not None, "the warning box after " + what)
-            self.assertEqual(1, len(app.windows_named(WARNING_TITLE)),
-                             "expected one warning box after %s" % what)
-            # The box closes on the press; the repeats and the release reach the window.
-            app.hold("Return", held)
-            app.wait_for(lambda v: v.warning is None, "the box to close on " + what)
-            self.assertNoWarning(app, 0.8, "after %s on the box" % what)
-            self.assertShows(app.view(), time="00:00:00", caption="RUN", top=False,
-                             what="after " + what)
+        # Windows sees the repeats as key-downs with bit 30 set.
+        self.held_enter_opens_one_warning(self.launch(), tries=2)
 
     def test_zero_warning_closed_with_enter_stays_closed(self):
         rows = [

@@ -4,40 +4,11 @@ comes back, and a storm of random keys and clicks."""
 
 import os
 import random
-import re
 import time
 import unittest
 
 import winescenario
-from desktop import CONTROLS
-
-FIELD = re.compile(r"^\d{2,3}$")
-KEYS = (
-    [str(d) for d in range(10)] * 4
-    + ["shift+%d" % d for d in range(10)]
-    + ["KP_%d" % d for d in range(10)]
-    + ["Return"] * 3 + ["KP_Enter"] * 2 + ["space"] * 2 + ["Tab", "Escape", "a", "BackSpace"]
-)
-BUTTONS = ["RUN", "RUN", "CLR", "TOP", "Mute", "HH", "SS"]
-
-
-def batch(rng, window, n):
-    """One xdotool command line of n random key presses and clicks."""
-    cmd = ["xdotool"]
-    for _ in range(n):
-        r = rng.random()
-        if r < 0.02:
-            # A one-second run now and then, so alarms happen amid the storm.
-            x, y, w, h = CONTROLS["CLR"]
-            cmd += ["mousemove", "--window", str(window), str(x + w // 2), str(y + h // 2),
-                    "click", "--delay", "1", "1", "key", "--delay", "2", "1", "Return"]
-        elif r < 0.8:
-            cmd += ["key", "--delay", "2", rng.choice(KEYS)]
-        else:
-            x, y, w, h = CONTROLS[rng.choice(BUTTONS)]
-            cmd += ["mousemove", "--window", str(window), str(x + rng.randrange(min(w, 40))),
-                    str(y + rng.randrange(h)), "click", "--delay", "1", "1"]
-    return cmd
+from storm import FIELD, batch
 
 
 class NoSound(winescenario.WineCase):
@@ -88,7 +59,7 @@ class Faults(winescenario.WineCase):
                 app.activate(app.find_window("Warning!", timeout=5))
                 app.keys("Return")
             app.activate()
-            self.desk.x(batch(rng, app.window, 120), timeout=60)
+            self.desk.x(batch(rng, app.window, 120, runs=0.02), timeout=60)
             sent += 120
             v = app.view(timeout=5)
             self.assertTrue(app.alive(), "%s: the program died after %d events" % (what, sent))

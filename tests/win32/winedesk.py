@@ -16,9 +16,7 @@ and its windows meet no other test's.
 """
 
 import fcntl
-import json
 import os
-import select
 import shutil
 import subprocess
 import sys
@@ -29,7 +27,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "desktop"))
 
 import desktop  # noqa: E402  (the shared harness, found through the path above)
-from desktop import TITLE, WARNING_TITLE, HarnessError  # noqa: E402
+from desktop import TITLE, WARNING_TITLE  # noqa: E402
 
 WINE_ENV = {
     "WINEARCH": "win64",
@@ -177,12 +175,10 @@ class WinView:
         return " ".join(parts)
 
 
-class Probe:
-    """corvana-probe.exe in the desktop's prefix, answering one line at a time."""
+class Probe(desktop.LineProbe):
+    """corvana-probe.exe in the desktop's prefix."""
 
-    def __init__(self, desk):
-        self.desk = desk
-        self.proc = None
+    name = "corvana-probe.exe"
 
     def start(self):
         self.proc = self.desk.spawn("corvana-probe", ["wine", exe("CORVANA_PROBE_EXE")],
@@ -196,25 +192,10 @@ class Probe:
                 self.proc.wait(2)
             except (OSError, subprocess.TimeoutExpired):
                 pass
-            self.desk.stop(self.proc)
-            self.proc = None
+        self.drop()
 
     def call(self, timeout=10.0):
-        if self.proc is None or self.proc.poll() is not None:
-            self.start()
-        self.proc.stdin.write(b"state\n")
-        self.proc.stdin.flush()
-        ready, _, _ = select.select([self.proc.stdout], [], [], timeout)
-        if not ready:
-            # A probe stuck on a frozen window is no use for the next question.
-            self.desk.stop(self.proc)
-            self.proc = None
-            raise HarnessError("no answer from corvana-probe.exe within %.1f s" % timeout)
-        line = self.proc.stdout.readline()
-        if not line:
-            self.proc = None
-            raise HarnessError("corvana-probe.exe ended without an answer")
-        return json.loads(line)
+        return self.ask(b"state\n", "a reading of the window", timeout)
 
 
 # --------------------------------------------------------------------------
@@ -224,29 +205,18 @@ class Probe:
 class WineApp(desktop.App):
     """The timer's process: the desktop harness's App, read through the probe."""
 
+    READ_THROUGH = "through corvana-probe.exe"
+
+    @staticmethod
+    def widgets_shown(v):
+        return v.found and v.caption is not None
+
+
     def view(self, timeout=10.0):
         t0 = time.monotonic()
         v = WinView(self.desk.probe.call(timeout))
         v.latency = time.monotonic() - t0
         return v
-
-    def ready(self, timeout=30):
-        self.window = self.find_window(TITLE, timeout)
-        if not self.window:
-            raise HarnessError("no visible window titled %r from pid %d; stderr: %s"
-                               % (TITLE, self.pid, self.stderr_lines()[-5:]))
-        self.wait_for(lambda v: v.found and v.caption is not None, "the window's controls",
-                      timeout)
-        # Let the window manager settle the frame and the centring.
-        last = None
-        for _ in range(40):
-            g = (self.geometry(), self.frame_extents())
-            if g == last:
-                break
-            last = g
-            time.sleep(0.05)
-        self.plain = self.shot().dominant()
-        return self
 
 
 class WineDesktop(desktop.PrivateDesktop):
@@ -259,25 +229,8 @@ class WineDesktop(desktop.PrivateDesktop):
         self._apps = 0
 
     def _start(self):
-        home = self._dir("home")
-        pulse = self._dir("pulse")
-        self._dir("logs")
-        self.env = {
-            "PATH": "/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin",
-            "LANG": "C.UTF-8",
-            "HOME": home,
-            "TMPDIR": self._dir("tmp"),
-            "XDG_RUNTIME_DIR": self._dir("runtime"),
-            "XDG_CONFIG_HOME": os.path.join(home, ".config"),
-            "XDG_CACHE_HOME": os.path.join(home, ".cache"),
-            "PULSE_RUNTIME_PATH": pulse,
-            "PULSE_STATE_PATH": os.path.join(pulse, "state"),
-            "PULSE_SERVER": "unix:" + os.path.join(pulse, "native"),
-            "CORVANA_DESKTOP_RUN": self.root,
-            "CORVANA_DESKTOP_OWNER": str(os.getpid()),
-            "WINEPREFIX": os.path.join(self.root, "prefix"),
-            **WINE_ENV,
-        }
+        self.env = dict(self._session_env(), WINEPREFIX=os.path.join(self.root, "prefix"),
+                        **WINE_ENV)
         t0 = time.monotonic()
         self._copy_prefix(ensure_template(), self.env["WINEPREFIX"])
         self.prefix_seconds = time.monotonic() - t0

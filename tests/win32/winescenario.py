@@ -17,7 +17,7 @@ class WineCase(scenario.DesktopCase):
         self.addCleanup(desk.close)
         return desk
 
-    def assertFlashes(self, samples, what):
+    def assertFlashes(self, samples, what, began=None):
         """As the desktop tests check it, less the shots that caught a repaint.
 
         Wine copies a window's pixels to X whenever any thread of the program
@@ -26,52 +26,42 @@ class WineCase(scenario.DesktopCase):
         the shots on either side of it are whole, and there are few of them."""
         whole = []
         caught = 0
-        for i, (t, c) in enumerate(samples):
+        for i, (_, c) in enumerate(samples):
             if c == "mixed" and 0 < i < len(samples) - 1 and \
                     samples[i - 1][1] != "mixed" and samples[i + 1][1] != "mixed":
                 caught += 1
                 continue
-            whole.append((t, c))
+            whole.append(samples[i])
         self.assertLessEqual(caught, max(1, len(samples) // 10),
                              "%s: expected at most one shot in ten caught in a repaint, saw %d "
                              "of %d" % (what, caught, len(samples)))
-        super().assertFlashes(whole, what)
+        super().assertFlashes(whole, what, began)
 
-    def assertTones(self, rec, what, least):
-        """The tones at the sink: the desktop tests' check, through a stalled feed.
+    def assertToneBursts(self, rec, what, least):
+        """The tones at the sink, each the tone, through a stalled feed.
 
         Wine hands waveOut's samples to PulseAudio a few milliseconds at a time
         from threads of its own; on a busy machine such a thread can be late,
         and the sink then plays a short silence in the middle of a tone and the
         rest of it after. Nothing of the tone is lost, so a tone is taken as the
-        sound within GAP of itself, and measured by its sound alone: its
+        sound within GAP_S of itself, and measured by its sound alone: its
         length and frequency over the loud milliseconds, not from its first to
         its last sample."""
-        found = tones(rec.samples)
-        story = "; ".join("%.3f s: %.1f ms of sound, %.1f Hz, %d gaps" % t for t in found)
-        scenario.note("%s: %.2f s recorded, %d tones: %s" % (what, rec.seconds, len(found),
-                                                            story))
-        whole = [t for t in found if t[0] > 0.01 and t[0] + t[1] / 1000 < rec.seconds - 0.01]
+        found = [Tone(*t) for t in tones(rec.samples)]
+        story = describe(found)
+        scenario.note("%s: %.2f s recorded, %s" % (what, rec.seconds, story))
+        whole = [t for t in found if t.onset > 0.01 and t.offset < rec.seconds - 0.01]
         self.assertGreaterEqual(len(whole), least, "%s: expected at least %d tones, saw %s"
                                 % (what, least, story))
-        for onset, ms, hz, _ in whole:
-            self.assertAlmostEqual(scenario.FREQUENCY, hz, delta=scenario.FREQUENCY * 0.02,
-                                   msg="%s: expected 1000 Hz +-2 %%, saw the tone at %.3f s "
-                                   "in %s" % (what, onset, story))
-            self.assertAlmostEqual(scenario.TONE_S * 1000, ms, delta=15,
-                                   msg="%s: expected 165 ms of sound +-15 ms, saw the tone at "
-                                   "%.3f s in %s" % (what, onset, story))
-        onsets = [t[0] for t in whole]
-        for a, b in zip(onsets, onsets[1:]):
-            self.assertAlmostEqual(scenario.BEEP_S, b - a, delta=0.06,
-                                   msg="%s: expected tones 500 ms apart, saw %.3f s then "
-                                   "%.3f s in %s" % (what, a, b, story))
-        if len(onsets) >= 3:
-            mean = (onsets[-1] - onsets[0]) / (len(onsets) - 1)
-            self.assertAlmostEqual(scenario.BEEP_S, mean, delta=0.01,
-                                   msg="%s: expected tones 500 ms apart on average, saw %.1f "
-                                   "ms in %s" % (what, mean * 1000, story))
-        return [Tone(*t) for t in whole]
+        for t in whole:
+            self.assertAlmostEqual(scenario.FREQUENCY, t.frequency,
+                                   delta=scenario.FREQUENCY * 0.02,
+                                   msg="%s: expected 1000 Hz +-2 %%, saw %s in %s"
+                                   % (what, t, story))
+            self.assertAlmostEqual(scenario.TONE_S * 1000, t.ms, delta=15,
+                                   msg="%s: expected 165 ms of sound +-15 ms, saw %s in %s"
+                                   % (what, t, story))
+        return whole
 
 
 # Silence inside one tone shorter than this is a late feed, not two tones.
@@ -82,6 +72,14 @@ class Tone:
     def __init__(self, onset, ms, hz, gaps):
         self.onset, self.ms, self.frequency, self.gaps = onset, ms, hz, gaps
         self.offset = onset + ms / 1000.0
+
+    def __str__(self):
+        return "%.3f s: %.1f ms of sound, %.1f Hz, %d gaps" % (self.onset, self.ms,
+                                                               self.frequency, self.gaps)
+
+
+def describe(found):
+    return "%d tones: %s" % (len(found), "; ".join(str(t) for t in found))
 
 
 def tones(samples, rate=desktop.RATE):
