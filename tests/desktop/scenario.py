@@ -9,6 +9,7 @@ import unittest
 
 import audio
 from desktop import Desktop, changes, describe_runs, runs, sample
+from storm import FIELD
 
 FREQUENCY = 1000.0
 TONE_S = 0.165
@@ -69,6 +70,16 @@ class DesktopCase(unittest.TestCase):
                         "Mute": view.mute}[key]
         self.assertEqual(want, saw, "%s: expected %s, saw %s" % (what or "display", want,
                                                                  view.summary()))
+
+    def assertFieldsShown(self, view, what):
+        """Whatever came before: three fields of two or three digits, and RUN or STP."""
+        fields = view.fields
+        self.assertEqual(3, len(fields), "%s: expected three fields, saw %s"
+                         % (what, view.labels()))
+        for f in fields:
+            self.assertRegex(f or "", FIELD, "%s: expected 2-3 digit fields, saw %s"
+                             % (what, fields))
+        self.assertIn(view.caption, ("RUN", "STP"), "%s: caption %r" % (what, view.caption))
 
     def assertNoWarning(self, app, seconds, what):
         """The warning box stays away for a while (polled, not slept through)."""

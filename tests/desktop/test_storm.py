@@ -8,7 +8,7 @@ import time
 import unittest
 
 import scenario
-from storm import FIELD, batch
+from storm import batch
 
 
 class Storm(scenario.DesktopCase):
@@ -31,7 +31,7 @@ class Storm(scenario.DesktopCase):
                             % (what, sent, app.proc.poll()))
             self.assertLess(v.latency, 2.0, "%s: expected the GUI to answer within 2 s after "
                             "%d events, saw %.2f s" % (what, sent, v.latency))
-            self.check_shown(v, what)
+            self.assertFieldsShown(v, what)
             states.append("%s (answered in %.0f ms)" % (v.summary(), v.latency * 1000))
         scenario.note("%s: %d events; states after each batch:\n    %s"
                       % (what, sent, "\n    ".join(states)))
@@ -52,7 +52,7 @@ class Storm(scenario.DesktopCase):
         middle = app.view()
         colours += app.watch_colours(2.3)
         last = app.view()
-        self.check_shown(last, what)
+        self.assertFieldsShown(last, what)
         story = "%s then %s then %s, colours %s" % (
             first.summary(), middle.summary(), last.summary(), scenario.describe_runs(colours))
         if first.caption == "RUN" and last.caption == "RUN":
@@ -81,13 +81,6 @@ class Storm(scenario.DesktopCase):
         self.run_to_alarm(app, ["1"])
         self.assertTrue(app.above(), "%s: the alarm after the storm should raise the window"
                         % what)
-
-    def check_shown(self, v, what):
-        fields = v.fields
-        self.assertEqual(3, len(fields), "%s: expected three fields, saw %s" % (what, v.labels()))
-        for f in fields:
-            self.assertRegex(f, FIELD, "%s: expected 2-3 digit fields, saw %s" % (what, fields))
-        self.assertIn(v.caption, ("RUN", "STP"), "%s: caption %r" % (what, v.caption))
 
     def mouse_away(self):
         self.desk.x(["xdotool", "mousemove", str(self.desk.width - 1), str(self.desk.height - 1)])

@@ -8,7 +8,7 @@ import time
 import unittest
 
 import winescenario
-from storm import FIELD, batch
+from storm import batch
 
 
 class NoSound(winescenario.WineCase):
@@ -65,9 +65,7 @@ class Faults(winescenario.WineCase):
             self.assertTrue(app.alive(), "%s: the program died after %d events" % (what, sent))
             self.assertLess(v.latency, 2.0, "%s: expected an answer within 2 s, saw %.2f s"
                             % (what, v.latency))
-            self.assertTrue(all(FIELD.match(f or "") for f in v.fields),
-                            "%s: fields %s" % (what, v.fields))
-            self.assertIn(v.caption, ("RUN", "STP"), what)
+            self.assertFieldsShown(v, what)
             self.assertEqual([], [w for w in v.others() if w["title"] != "Warning!"],
                              "%s: expected no window but the warning box, saw %s"
                              % (what, v.summary()))
