@@ -11,15 +11,14 @@ A frozen run is stopped (SIGSTOP) part of the way and continued (SIGCONT)
 a few seconds later, as a frozen session or a machine put to sleep would
 be: the seconds it missed must still count."""
 
-import argparse
 import contextlib
-import json
 import os
 import signal
 import statistics
 import time
 
 import drive
+import results
 import xdesk
 
 
@@ -70,13 +69,12 @@ def series(desk, seconds, n, loaded, frozen, label):
 
 
 def main():
-    ap = argparse.ArgumentParser()
+    ap = results.parser()
     ap.add_argument("--durations", default="5,60")
     ap.add_argument("--repeat-short", type=int, default=3,
                     help="runs of each duration under a minute")
     ap.add_argument("--frozen", default="12:2:5",
                     help="DURATION:AT:FOR, a run stopped AT s in for FOR s; empty for none")
-    ap.add_argument("--out", required=True)
     a = ap.parse_args()
     prompt = drive.observe_promptly()
     desk = xdesk.Desk()
@@ -91,8 +89,7 @@ def main():
                      f"stopped {for_s:g} s from {at_s:g} s")
         run["frozen"] = {"at_s": at_s, "for_s": for_s}
         out["runs"].append(run)
-    with open(a.out, "w") as f:
-        json.dump(out, f, indent=1)
+    results.save(a.out, out)
 
 
 if __name__ == "__main__":

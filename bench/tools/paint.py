@@ -11,14 +11,13 @@ is measured both ways to price the difference. Per repaint: the program's
 CPU time (scheduler run time of all its threads) and the X server's, each
 over the window divided by the seconds in it, one repaint a second."""
 
-import argparse
-import json
 import os
 import time
 
 import drive
 import procstat
 import programs
+import results
 import xdesk
 
 SETTLE_S = 3.0
@@ -88,9 +87,7 @@ def floor(desk, xpid, seconds, shared_memory):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--window", type=float, default=30.0)
-    ap.add_argument("--out", required=True)
+    ap = results.parser(window=30.0)
     a = ap.parse_args()
     desk = xdesk.Desk()
     xpid = x_server_pid()
@@ -103,8 +100,7 @@ def main():
         print(f"paint {name}: {r['wakeups_per_s']:.2f} wake-ups/s, "
               f"{r['program_ms_per_repaint']:.3f} ms program + "
               f"{r['server_ms_per_repaint']:.3f} ms X server per repaint", flush=True)
-    with open(a.out, "w") as f:
-        json.dump(out, f, indent=1)
+    results.save(a.out, out)
 
 
 if __name__ == "__main__":

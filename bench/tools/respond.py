@@ -7,8 +7,6 @@ on the GUI thread, so a round trip that takes long means the GUI thread was
 busy or blocked. Measured at rest first, as the floor of the method, then
 during the alarm, when a tone starts every 500 ms."""
 
-import argparse
-import json
 import os
 import random
 import statistics
@@ -19,6 +17,7 @@ from gi.repository import Gio, GLib
 import drive
 import loopgap
 import programs
+import results
 import xdesk
 
 ROOT = "/org/a11y/atspi/accessible/root"
@@ -140,9 +139,8 @@ def event_loop(desk, seconds, data):
 
 
 def main():
-    ap = argparse.ArgumentParser()
+    ap = results.parser()
     ap.add_argument("--seconds", type=float, default=10.0)
-    ap.add_argument("--out", required=True)
     a = ap.parse_args()
     prompt = drive.observe_promptly()
     desk = xdesk.Desk()
@@ -170,8 +168,7 @@ def main():
     if loopgap.perf_works():
         out["loop"] = event_loop(desk, a.seconds, os.path.join(os.path.dirname(a.out),
                                                                "respond-perf.data"))
-    with open(a.out, "w") as f:
-        json.dump(out, f, indent=1)
+    results.save(a.out, out)
 
 
 if __name__ == "__main__":

@@ -10,14 +10,13 @@ counts down, during the alarm, and at rest again after the alarm has been
 acknowledged (the audio path is open by then). KTimer and GNOME Clocks are
 measured while their own countdowns run and after they end (see peers.py)."""
 
-import argparse
-import json
 import time
 
 import drive
 import peers
 import procstat
 import programs
+import results
 import xdesk
 
 SETTLE_S = 5.0
@@ -83,9 +82,7 @@ def corvana(desk, window):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--window", type=float, default=30.0)
-    ap.add_argument("--out", required=True)
+    ap = results.parser(window=30.0)
     ap.add_argument("names", nargs="+")
     a = ap.parse_args()
     desk = xdesk.Desk()
@@ -101,8 +98,7 @@ def main():
               f"{r['rest']['wakeups_per_s']:.2f} then {r['rest_later']['wakeups_per_s']:.2f} "
               f"wake-ups/s at rest", flush=True)
         time.sleep(0.5)
-    with open(a.out, "w") as f:
-        json.dump(out, f, indent=1)
+    results.save(a.out, out)
 
 
 if __name__ == "__main__":

@@ -4,20 +4,18 @@
 The programs take turns run by run, so a noisy stretch of the shared machine
 hits all of them alike. Accessibility is off for all of them."""
 
-import argparse
-import json
 import statistics
 import time
 
 import programs
+import results
 import xdesk
 
 
 def main():
-    ap = argparse.ArgumentParser()
+    ap = results.parser()
     ap.add_argument("--runs", type=int, default=15)
     ap.add_argument("--warmup", type=int, default=2)
-    ap.add_argument("--out", required=True)
     ap.add_argument("names", nargs="+")
     a = ap.parse_args()
 
@@ -55,8 +53,7 @@ def main():
         }
         print(f"startup {name}: median {out[name]['mapped_median_ms']} ms "
               f"({len(m)} runs, {s['failed']} failed)", flush=True)
-    with open(a.out, "w") as f:
-        json.dump(out, f, indent=1)
+    results.save(a.out, out)
 
 
 if __name__ == "__main__":

@@ -17,9 +17,7 @@ seen a little after it happens (the window manager's round trip), which
 makes the latency look shorter by that much, well under a millisecond on an
 idle machine."""
 
-import argparse
 import array
-import json
 import os
 import statistics
 import subprocess
@@ -30,6 +28,7 @@ import time
 import numpy as np
 
 import drive
+import results
 import xdesk
 
 # The desktop tests' burst finder, so that a tone is told apart the same way in both.
@@ -111,9 +110,8 @@ def reference(rec):
 
 
 def main():
-    ap = argparse.ArgumentParser()
+    ap = results.parser()
     ap.add_argument("--ticks", type=int, default=8)
-    ap.add_argument("--out", required=True)
     a = ap.parse_args()
     drive.observe_promptly()
     desk = xdesk.Desk()
@@ -157,8 +155,7 @@ def main():
     print(f"tone: first {out['first_ms']} ms, median {out['median_ms']} ms, "
           f"max {out['max_ms']} ms over {len(lat)} ticks; fresh pacat {out['reference_pacat_ms']}",
           flush=True)
-    with open(a.out, "w") as f:
-        json.dump(out, f, indent=1)
+    results.save(a.out, out)
 
 
 if __name__ == "__main__":
