@@ -4,7 +4,10 @@
 Both front ends take the same storm, so a fault found on one can be replayed
 on the other with the same seed."""
 
+import os
+import random
 import re
+import time
 
 from program import CONTROLS
 
@@ -17,6 +20,13 @@ KEYS = (
 BUTTONS = ["RUN", "RUN", "CLR", "TOP", "Mute", "HH", "SS"]
 # What a time field may show whatever was typed into it.
 FIELD = re.compile(r"^\d{2,3}$")
+
+
+def seeded():
+    """A random source and the storm's name, its seed in it; CORVANA_STORM_SEED
+    replays one."""
+    seed = int(os.environ.get("CORVANA_STORM_SEED", time.time_ns() % 100000))
+    return random.Random(seed), "storm with seed %d (CORVANA_STORM_SEED)" % seed
 
 
 def batch(rng, window, n, runs=0.01):

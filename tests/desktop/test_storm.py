@@ -2,21 +2,17 @@
 """Thousands of random keys and clicks on the real window: it stays alive,
 responsive and consistent with what it shows."""
 
-import os
-import random
 import time
 import unittest
 
 import scenario
-from storm import batch
+from storm import batch, seeded
 
 
 class Storm(scenario.DesktopCase):
     def test_random_keys_and_clicks(self):
-        seed = int(os.environ.get("CORVANA_STORM_SEED", time.time_ns() % 100000))
-        rng = random.Random(seed)
+        rng, what = seeded()
         app = self.launch()
-        what = "storm with seed %d (CORVANA_STORM_SEED)" % seed
         sent = 0
         states = []
         end = time.monotonic() + 20

@@ -2,13 +2,11 @@
 """Faults and bad input: no sound server, a sound server that goes away and
 comes back, and a storm of random keys and clicks."""
 
-import os
-import random
 import time
 import unittest
 
 import winescenario
-from storm import batch
+from storm import batch, seeded
 
 
 class NoSound(winescenario.WineCase):
@@ -46,10 +44,8 @@ class Faults(winescenario.WineCase):
         self.assertTones(rec, "once the sound server is back", least=3)
 
     def test_storm_of_keys_and_clicks(self):
-        seed = int(os.environ.get("CORVANA_STORM_SEED", time.time_ns() % 100000))
-        rng = random.Random(seed)
+        rng, what = seeded()
         app = self.launch()
-        what = "storm with seed %d (CORVANA_STORM_SEED)" % seed
         sent = 0
         end = time.monotonic() + 8
         while time.monotonic() < end:
