@@ -241,9 +241,11 @@ class DesktopCase(unittest.TestCase):
         self.assertEqual([colour], [c for c, _, _ in runs(samples)],
                          "%s: expected only %s, saw %s" % (what, colour, story))
 
-    def assertToneBursts(self, rec, what, least):
-        """At least `least` whole bursts, each the tone: its pitch and its length."""
-        found = rec.bursts()
+    def assertToneBursts(self, rec, what, least, found=None):
+        """At least `least` whole bursts, each the tone: its pitch and its length.
+
+        found: the bursts in the recording, when not found by rec.bursts()."""
+        found = rec.bursts() if found is None else found
         story = audio.describe(found)
         note("%s: %.2f s recorded, %s" % (what, rec.seconds, story))
         # A burst cut by the recording's start or end says nothing of its length.

@@ -47,21 +47,8 @@ class WineCase(scenario.DesktopCase):
         sound within GAP_S of itself, and measured by its sound alone: its
         length and frequency over the loud milliseconds, not from its first to
         its last sample."""
-        found = [Tone(*t) for t in tones(rec.samples)]
-        story = describe(found)
-        scenario.note("%s: %.2f s recorded, %s" % (what, rec.seconds, story))
-        whole = [t for t in found if t.onset > 0.01 and t.offset < rec.seconds - 0.01]
-        self.assertGreaterEqual(len(whole), least, "%s: expected at least %d tones, saw %s"
-                                % (what, least, story))
-        for t in whole:
-            self.assertAlmostEqual(scenario.FREQUENCY, t.frequency,
-                                   delta=scenario.FREQUENCY * 0.02,
-                                   msg="%s: expected 1000 Hz +-2 %%, saw %s in %s"
-                                   % (what, t, story))
-            self.assertAlmostEqual(scenario.TONE_S * 1000, t.ms, delta=15,
-                                   msg="%s: expected 165 ms of sound +-15 ms, saw %s in %s"
-                                   % (what, t, story))
-        return whole
+        return super().assertToneBursts(rec, what, least,
+                                        [Tone(*t) for t in tones(rec.samples)])
 
 
 # Silence inside one tone shorter than this is a late feed, not two tones.
@@ -69,17 +56,16 @@ GAP_S = 0.06
 
 
 class Tone:
+    """A tone as audio.Burst has it, measured by its sound alone."""
+
     def __init__(self, onset, ms, hz, gaps):
-        self.onset, self.ms, self.frequency, self.gaps = onset, ms, hz, gaps
-        self.offset = onset + ms / 1000.0
+        self.onset, self.frequency, self.gaps = onset, hz, gaps
+        self.length = ms / 1000.0
+        self.offset = onset + self.length
 
     def __str__(self):
-        return "%.3f s: %.1f ms of sound, %.1f Hz, %d gaps" % (self.onset, self.ms,
-                                                               self.frequency, self.gaps)
-
-
-def describe(found):
-    return "%d tones: %s" % (len(found), "; ".join(str(t) for t in found))
+        return "%.3f s: %.1f ms of sound, %.1f Hz, %d gaps" % (
+            self.onset, self.length * 1000, self.frequency, self.gaps)
 
 
 def tones(samples, rate=desktop.RATE):
