@@ -241,10 +241,11 @@ class DesktopCase(unittest.TestCase):
         self.assertEqual([colour], [c for c, _, _ in runs(samples)],
                          "%s: expected only %s, saw %s" % (what, colour, story))
 
-    def assertToneBursts(self, rec, what, least, found=None):
+    def assertToneBursts(self, rec, what, least, found=None, pitch=0.02):
         """At least `least` whole bursts, each the tone: its pitch and its length.
 
-        found: the bursts in the recording, when not found by rec.bursts()."""
+        found: the bursts in the recording, when not found by rec.bursts().
+        pitch: how far the measured frequency may be off, as a fraction."""
         found = rec.bursts() if found is None else found
         story = audio.describe(found)
         note("%s: %.2f s recorded, %s" % (what, rec.seconds, story))
@@ -253,9 +254,9 @@ class DesktopCase(unittest.TestCase):
         self.assertGreaterEqual(len(whole), least, "%s: expected at least %d tone bursts, "
                                 "saw %s" % (what, least, story))
         for b in whole:
-            self.assertAlmostEqual(FREQUENCY, b.frequency, delta=FREQUENCY * 0.02,
-                                   msg="%s: expected %.0f Hz +-2 %%, saw %s in %s"
-                                   % (what, FREQUENCY, b, story))
+            self.assertAlmostEqual(FREQUENCY, b.frequency, delta=FREQUENCY * pitch,
+                                   msg="%s: expected %.0f Hz +-%.0f %%, saw %s in %s"
+                                   % (what, FREQUENCY, pitch * 100, b, story))
             self.assertAlmostEqual(TONE_S, b.length, delta=0.015,
                                    msg="%s: expected %.0f ms +-15 ms, saw %s in %s"
                                    % (what, TONE_S * 1000, b, story))

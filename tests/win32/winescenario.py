@@ -46,9 +46,13 @@ class WineCase(scenario.DesktopCase):
         rest of it after. Nothing of the tone is lost, so a tone is taken as the
         sound within GAP_S of itself, and measured by its sound alone: its
         length and frequency over the loud milliseconds, not from its first to
-        its last sample."""
+        its last sample.
+
+        Counting zero crossings across the seams of a stalled feed misses or
+        adds a few, so the pitch is held to 5 %: still far from any other
+        tone, and the generator's own pitch is exact in its tests."""
         return super().assertToneBursts(rec, what, least,
-                                        [Tone(*t) for t in tones(rec.samples)])
+                                        [Tone(*t) for t in tones(rec.samples)], pitch=0.05)
 
 
 # Silence inside one tone shorter than this is a late feed, not two tones.
