@@ -4,6 +4,8 @@
 #include <QDeadlineTimer>
 #include <cstring>
 
+#include "soundserver.h"
+
 namespace corvana::testing {
 
 namespace {
@@ -12,15 +14,6 @@ QStringList formatArguments() {
     return {QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
             QStringLiteral("--rate=%1").arg(RecordRate), QStringLiteral("--channels=1"),
             QStringLiteral("--latency-msec=20")};
-}
-
-void finish(QProcess &process) {
-    if (process.state() == QProcess::NotRunning) return;
-    process.terminate();
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
 }
 
 }  // namespace
@@ -70,8 +63,8 @@ bool MonitorRecorder::start(QString *error) {
 
 void MonitorRecorder::stop() {
     samples();
-    finish(m_recorder);
-    finish(m_silence);
+    finishProcess(m_recorder);
+    finishProcess(m_silence);
 }
 
 const std::vector<std::int16_t> &MonitorRecorder::samples() {

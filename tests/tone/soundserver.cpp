@@ -19,15 +19,6 @@ namespace {
 // A shared build machine may take its time starting a server.
 constexpr int StartTimeoutMs = 20000;
 
-void finish(QProcess &process) {
-    if (process.state() == QProcess::NotRunning) return;
-    process.terminate();
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-}
-
 bool waitForPath(const QString &path, const QProcess &owner) {
     const QDeadlineTimer deadline(StartTimeoutMs);
     while (!QFile::exists(path)) {
@@ -38,6 +29,15 @@ bool waitForPath(const QString &path, const QProcess &owner) {
 }
 
 }  // namespace
+
+void finishProcess(QProcess &process) {
+    if (process.state() == QProcess::NotRunning) return;
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
 
 void tieToThisProcess(QProcess &process) {
 #ifdef __linux__
@@ -215,13 +215,13 @@ bool SoundServer::start(QString *error) {
 
 void SoundServer::stop() {
     thaw();
-    finish(m_server);
+    finishProcess(m_server);
 }
 
 SoundServer::~SoundServer() {
     stop();
     while (!m_daemons.empty()) {
-        finish(*m_daemons.back());
+        finishProcess(*m_daemons.back());
         m_daemons.pop_back();
     }
 }

@@ -16,6 +16,9 @@ inline constexpr unsigned RecordRate = 48000;
 // Makes the process die with the test, even if the test itself crashes or is killed.
 void tieToThisProcess(QProcess &process);
 
+// Stops a helper process: politely first, then for good.
+void finishProcess(QProcess &process);
+
 // A server address nobody listens on, for a desktop without a sound server.
 QString absentServerAddress();
 
