@@ -48,36 +48,16 @@ std::uint16_t fromNative(const QKeyEvent &event) {
 // X11 and Wayland report the X keycode (evdev code + 8), which names the
 // physical key whatever the layout and the modifiers.
 std::uint16_t fromNative(const QKeyEvent &event) {
+    // The digit row's keys "0" to "9", and the keypad's.
+    static constexpr quint32 row[10] = {19, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+    static constexpr quint32 pad[10] = {90, 87, 88, 89, 83, 84, 85, 79, 80, 81};
     const quint32 code = event.nativeScanCode();
-    if (code >= 10 && code <= 18) return static_cast<std::uint16_t>(Vk0 + 1 + (code - 10));
-    if (code == 19) return Vk0;
-    switch (code) {
-        case 79:
-            return VkNumpad0 + 7;
-        case 80:
-            return VkNumpad0 + 8;
-        case 81:
-            return VkNumpad0 + 9;
-        case 83:
-            return VkNumpad0 + 4;
-        case 84:
-            return VkNumpad0 + 5;
-        case 85:
-            return VkNumpad0 + 6;
-        case 87:
-            return VkNumpad0 + 1;
-        case 88:
-            return VkNumpad0 + 2;
-        case 89:
-            return VkNumpad0 + 3;
-        case 90:
-            return VkNumpad0 + 0;
-        case 36:
-        case 104:
-            return VkReturn;
-        default:
-            return fromQtKey(event);
+    for (std::uint16_t d = 0; d < 10; ++d) {
+        if (code == row[d]) return Vk0 + d;
+        if (code == pad[d]) return VkNumpad0 + d;
     }
+    if (code == 36 || code == 104) return VkReturn;
+    return fromQtKey(event);
 }
 #endif
 
