@@ -81,6 +81,8 @@ void FormWindowOps::setStayOnTop(bool onTop) {
     if (QWindow *window = m_form.windowHandle()) window->setFlag(Qt::WindowStaysOnTopHint, onTop);
 }
 
+void FormWindowOps::callAttention(bool) {}
+
 void FormWindowOps::beep(unsigned frequencyHz, unsigned durationMs) {
     m_tone.play(frequencyHz, durationMs);
 }

@@ -32,6 +32,7 @@ public:
     bool topChecked() const override;
     void checkTop() override;
     void setStayOnTop(bool onTop) override;
+    void callAttention(bool on) override;
     void beep(unsigned frequencyHz, unsigned durationMs) override;
     void showWarning(std::string_view title, std::string_view text) override;
 

@@ -27,6 +27,9 @@ void TimerSecTimer(WindowOps &window) {
         // Ticking the box runs CBTopClick, which moves the window on top.
         window.checkTop();
     }
+    // On top is not enough when the window is minimised, on another
+    // workspace or behind a fullscreen one.
+    window.callAttention(true);
     st.Alarming = 1;
 }
 

@@ -25,6 +25,7 @@ void BtnStartClick(WindowOps &window) {
         st.Alarming = 0;
         window.setStartCaption(texts::Run);
         window.setWindowColour(WindowColour::BtnFace);
+        window.callAttention(false);
     }
 }
 

@@ -30,6 +30,11 @@ public:
     // Moves the window into or out of the always-on-top layer; it keeps its
     // position and size.
     virtual void setStayOnTop(bool onTop) = 0;
+    // The alarm has started (true) or been acknowledged (false). While it is
+    // on, the window shows itself to the user wherever it is (minimised, on
+    // another workspace) without taking the keyboard focus, and asks the
+    // desktop for attention; acknowledging withdraws the request.
+    virtual void callAttention(bool on) = 0;
     // Starts a tone and returns at once; the tone plays on by itself.
     virtual void beep(unsigned frequencyHz, unsigned durationMs) = 0;
     // Shows a modal box with one OK button and returns when it is closed.

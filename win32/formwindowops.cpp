@@ -75,6 +75,8 @@ void FormWindowOps::setStayOnTop(bool onTop) {
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
+void FormWindowOps::callAttention(bool) {}
+
 void FormWindowOps::beep(unsigned frequencyHz, unsigned durationMs) {
     m_form.m_tone.play(frequencyHz, durationMs);
 }

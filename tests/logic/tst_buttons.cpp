@@ -81,7 +81,7 @@ private Q_SLOTS:
         const TTimerState before = TimerState;
         w.log.clear();
         BtnStartClick(w);
-        QCOMPARE(w.log, (Log{"beep off", "caption RUN", "colour face"}));
+        QCOMPARE(w.log, (Log{"beep off", "caption RUN", "colour face", "attention off"}));
         QCOMPARE(TimerState.Alarming, 0);
         QCOMPARE(TimerState.Running, 0);
         QCOMPARE(TimerState.SecsSet, before.SecsSet);

@@ -26,6 +26,7 @@ public:
     bool mute = false;
     bool top = false;
     bool stayOnTop = false;
+    bool attention = false;
     int beeps = 0;
     unsigned lastBeepHz = 0;
     unsigned lastBeepMs = 0;
@@ -63,6 +64,10 @@ public:
     void setStayOnTop(bool on) override {
         stayOnTop = on;
         log.push_back(on ? "layer top" : "layer normal");
+    }
+    void callAttention(bool on) override {
+        attention = on;
+        log.push_back(on ? "attention on" : "attention off");
     }
     void beep(unsigned hz, unsigned ms) override {
         ++beeps;
