@@ -59,6 +59,8 @@ TMainForm::TMainForm(std::unique_ptr<AlarmTone> tone, QWidget *parent)
     connect(m_ui->CBTop, &QCheckBox::toggled, this, &TMainForm::CBTopClick);
     m_ui->CBTop->installEventFilter(this);
     m_ui->CBMute->installEventFilter(this);
+    m_ui->BtnStart->installEventFilter(this);
+    m_ui->BtnClear->installEventFilter(this);
     m_ui->CBTop->setFocus();
 
     FormCreate();
@@ -89,6 +91,7 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return QWidget::eventFilter(watched, event);
     const auto &key = *static_cast<QKeyEvent *>(event);
+    if (watched == m_ui->BtnStart || watched == m_ui->BtnClear) return buttonKey(key);
     if (event->type() == QEvent::KeyPress) {
         pressKey(key);
     } else if (releaseCounts(key)) {
@@ -102,6 +105,18 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
     // Enter only starts a run, whatever the theme says, so the boxes never
     // see it. They see every other key: Space toggles them, Tab moves the focus.
     return pressesButtonsBesidesSpace(key) || QWidget::eventFilter(watched, event);
+}
+
+bool TMainForm::buttonKey(const QKeyEvent &key) {
+    // A focused button keeps Space, which presses it. The keys a theme may
+    // add to Space are the form's, as on a box: Enter only starts. Every
+    // other key the button passes up to the form by itself.
+    if (!pressesButtonsBesidesSpace(key)) return false;
+    if (key.type() == QEvent::KeyPress)
+        pressKey(key);
+    else if (releaseCounts(key))
+        FormKeyUp(virtualKeyCode(key));
+    return true;
 }
 
 void TMainForm::keyPressEvent(QKeyEvent *event) {

@@ -56,6 +56,8 @@ protected:
     void moveEvent(QMoveEvent *event) override;
 
 private:
+    // A key on a focused flat button; true when the button must not see it.
+    bool buttonKey(const QKeyEvent &key);
     void pressKey(const QKeyEvent &event);
     bool releaseCounts(const QKeyEvent &event);
     void centre();

@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QPen>
 #include <QStyle>
 #include <QToolButton>
 
@@ -28,6 +29,14 @@ bool FlatButtonLook::eventFilter(QObject *watched, QEvent *event) {
         qDrawShadePanel(&painter, button.rect(), palette, false, 1);
     button.style()->drawItemText(&painter, button.rect(), Qt::AlignCenter, palette,
                                  button.isEnabled(), button.text(), QPalette::ButtonText);
+    // Only Tab gives the button the focus. The mark is drawn in the caption's
+    // colour, which the window keeps readable on its plain colour, on the
+    // alarm's red and under dark themes; a style's own focus frame is made
+    // for its filled buttons and can vanish on the red.
+    if (button.hasFocus()) {
+        painter.setPen(QPen(palette.color(QPalette::ButtonText), 1, Qt::DotLine));
+        painter.drawRect(button.rect().adjusted(2, 2, -3, -3));
+    }
     return true;
 }
 

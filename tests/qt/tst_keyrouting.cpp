@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Key events of the real form: which releases reach the timer, and as what.
+#include <QAccessible>
 #include <QCheckBox>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <optional>
 
@@ -265,7 +267,283 @@ private Q_SLOTS:
         QCOMPARE(TimerState.Running, 0);
     }
 
+    // Tab reaches the buttons after the boxes and comes round to TOP again;
+    // Shift+Tab goes the other way. The state does not matter.
+    void tabReachesTheButtons_data() {
+        QTest::addColumn<bool>("backwards");
+        QTest::addColumn<bool>("alarm");
+        QTest::addColumn<QStringList>("order");
+        const QStringList forwards{u"CBMute"_s, u"BtnStart"_s, u"BtnClear"_s, u"CBTop"_s};
+        const QStringList backwards{u"BtnClear"_s, u"BtnStart"_s, u"CBMute"_s, u"CBTop"_s};
+        QTest::newRow("Tab at rest") << false << false << forwards;
+        QTest::newRow("Shift+Tab at rest") << true << false << backwards;
+        QTest::newRow("Tab during the alarm") << false << true << forwards;
+        QTest::newRow("Shift+Tab during the alarm") << true << true << backwards;
+    }
+    void tabReachesTheButtons() {
+        QFETCH(bool, backwards);
+        QFETCH(bool, alarm);
+        QFETCH(QStringList, order);
+        ShownForm f;
+        QTRY_COMPARE(QApplication::focusWidget(),
+                     static_cast<QWidget *>(f.child<QCheckBox>("CBTop")));
+        if (alarm) toAlarm(f);
+        for (const QString &next : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab,
+                            backwards ? Qt::ShiftModifier : Qt::NoModifier);
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            QCOMPARE(focus->objectName(), next);
+        }
+        QCOMPARE(TimerState.Alarming, alarm ? 1 : 0);
+    }
+
+    // A screen reader finds the buttons among what Tab reaches.
+    void buttonsReadAsFocusablePushButtons() {
+        ShownForm f;
+        for (const char *name : {"BtnStart", "BtnClear"}) {
+            QAccessibleInterface *button =
+                QAccessible::queryAccessibleInterface(f.child<QToolButton>(name));
+            QVERIFY(button);
+            QCOMPARE(button->role(), QAccessible::Button);
+            QVERIFY2(button->state().focusable, name);
+        }
+    }
+
+    // The focused button shows a frame in its caption's colour, which stands
+    // out on the plain window, on the alarm's red and under a dark theme.
+    void focusedButtonShowsAMark_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("red");
+        QTest::newRow("plain") << false << false;
+        QTest::newRow("alarm red") << false << true;
+        QTest::newRow("dark theme") << true << false;
+        QTest::newRow("dark theme, alarm red") << true << true;
+    }
+    void focusedButtonShowsAMark() {
+        QFETCH(bool, dark);
+        QFETCH(bool, red);
+        const QPalette saved = QApplication::palette();
+        if (dark) QApplication::setPalette(darkPalette());
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(saved); });
+        ShownForm f;
+        if (red) toAlarm(f);
+        auto *run = f.child<QToolButton>("BtnStart");
+        auto *clear = f.child<QToolButton>("BtnClear");
+        QCOMPARE(markPixels(f, *run), 0);
+        QCOMPARE(markPixels(f, *clear), 0);
+        for (int i = 0; i < 2; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(run));
+        const int marked = markPixels(f, *run);
+        QVERIFY2(marked >= 24, qPrintable(u"%1 pixels of the mark on RUN"_s.arg(marked)));
+        QCOMPARE(markPixels(f, *clear), 0);
+        QTest::keyClick(run, Qt::Key_Tab);
+        QCOMPARE(markPixels(f, *run), 0);
+        QVERIFY(markPixels(f, *clear) >= 24);
+    }
+
+    // Space presses the focused button on its release, as a click does;
+    // no key is lost on the way.
+    void spacePressesTheFocusedButton_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<bool>("alarming");
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("RUN at rest starts")
+            << "BtnStart" << int(Rest) << true << false << "00:00:05"
+            << "STP";
+        QTest::newRow("STP while counting stops")
+            << "BtnStart" << int(Counting) << false << false << "00:00:05"
+            << "RUN";
+        QTest::newRow("STP during the alarm acknowledges")
+            << "BtnStart" << int(Alarm) << false << false << "00:00:05"
+            << "RUN";
+        QTest::newRow("CLR at rest clears")
+            << "BtnClear" << int(Rest) << false << false << "00:00:00"
+            << "RUN";
+        QTest::newRow("CLR while counting clears")
+            << "BtnClear" << int(Counting) << false << false << "00:00:00"
+            << "RUN";
+        QTest::newRow("CLR during the alarm silences it")
+            << "BtnClear" << int(Alarm) << false << true << "00:00:00"
+            << "RUN";
+    }
+    void spacePressesTheFocusedButton() {
+        QFETCH(QString, button);
+        QFETCH(int, state);
+        QFETCH(bool, running);
+        QFETCH(bool, alarming);
+        QFETCH(QString, display);
+        QFETCH(QString, caption);
+        ShownForm f;
+        QWidget *top = f.child<QCheckBox>("CBTop");
+        sendNativeKey(top, Qt::Key_5, {}, 14, 0x35, u"5"_s);
+        if (state != Rest) sendNativeKey(top, Qt::Key_Return, {}, XkReturn, 0xff0d);
+        if (state == Alarm) {
+            for (int i = 0; i < 5; ++i) f.form->TimerSecTimer();
+            QCOMPARE(TimerState.Alarming, 1);
+        }
+        auto *to = f.form->findChild<QToolButton *>(button);
+        QVERIFY(to);
+        const int tabs = button == u"BtnStart"_s ? 2 : 3;
+        for (int i = 0; i < tabs; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(to));
+        const TTimerState before = TimerState;
+
+        QTest::keyPress(to, Qt::Key_Space);
+        QVERIFY(to->isDown());
+        QCOMPARE(TimerState.Running, before.Running);
+        QCOMPARE(TimerState.Alarming, before.Alarming);
+        QTest::keyRelease(to, Qt::Key_Space);
+        QVERIFY(!to->isDown());
+        QCOMPARE(TimerState.Running, running ? 1 : 0);
+        QCOMPARE(TimerState.Alarming, alarming ? 1 : 0);
+        QCOMPARE(f.display(), display);
+        QCOMPARE(f.child<QToolButton>("BtnStart")->text(), caption);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(to));
+
+        // Digits and Enter on the focused button still reach the timer, once.
+        if (running || alarming) return;
+        for (quint32 scan : {11u, 12u}) sendNativeKey(to, Qt::Key_2 + int(scan) - 11, {}, scan, 0);
+        QCOMPARE(f.display(), u"00:00:23"_s);
+        sendNativeKey(to, Qt::Key_Return, {}, XkReturn, 0xff0d);
+        QCOMPARE(TimerState.Running, 1);
+        QCOMPARE(TimerState.SecsSet, 23u);
+    }
+
+    // Enter on a focused button only starts, through the form: it never
+    // presses the button, also where the theme lets Enter press buttons.
+    void enterNeverPressesAButton_data() {
+        QTest::addColumn<bool>("enterTheme");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("counting");
+        QTest::addColumn<int>("qtKey");
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<quint32>("scanCode");
+        const int kp = int(Qt::KeypadModifier);
+        for (const bool theme : {false, true}) {
+            const char *t = theme ? "Enter-pressing theme" : "default theme";
+            for (const char *button : {"BtnStart", "BtnClear"}) {
+                for (const bool counting : {false, true}) {
+                    const char *when = counting ? "counting" : "at rest";
+                    QTest::addRow("%s, %s, %s, Return", t, button, when)
+                        << theme << button << counting << int(Qt::Key_Return) << 0 << XkReturn;
+                    QTest::addRow("%s, %s, %s, keypad Enter", t, button, when)
+                        << theme << button << counting << int(Qt::Key_Enter) << kp << XkKpEnter;
+                }
+            }
+        }
+    }
+    void enterNeverPressesAButton() {
+        QFETCH(bool, enterTheme);
+        QFETCH(QString, button);
+        QFETCH(bool, counting);
+        QFETCH(int, qtKey);
+        QFETCH(int, mods);
+        QFETCH(quint32, scanCode);
+        std::optional<EnterPressesButtons> theme;
+        if (enterTheme) theme.emplace();
+        ShownForm f;
+        QWidget *top = f.child<QCheckBox>("CBTop");
+        sendNativeKey(top, Qt::Key_2, {}, XkDigit2, 0x32, u"2"_s);
+        if (counting) sendNativeKey(top, Qt::Key_Return, {}, XkReturn, 0xff0d);
+        auto *to = f.form->findChild<QToolButton *>(button);
+        QVERIFY(to);
+        int clicks = 0;
+        connect(to, &QToolButton::clicked, [&] { ++clicks; });
+        to->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(to));
+
+        QKeyEvent press(QEvent::KeyPress, qtKey, Qt::KeyboardModifiers(mods), scanCode, 0, 0);
+        QApplication::sendEvent(to, &press);
+        QVERIFY2(!to->isDown(), "Enter held the button down");
+        QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::KeyboardModifiers(mods), scanCode, 0, 0);
+        QApplication::sendEvent(to, &release);
+        QCOMPARE(clicks, 0);
+        QCOMPARE(TimerState.Running, 1);
+        QCOMPARE(TimerState.SecsSet, 2u);
+        QCOMPARE(f.display(), u"00:00:02"_s);
+        QCOMPARE(f.child<QToolButton>("BtnStart")->text(), u"STP"_s);
+    }
+
+    // A click presses a button but leaves the focus where it was, also
+    // when a button has it.
+    void clicksLeaveTheFocus_data() {
+        QTest::addColumn<int>("tabs");
+        QTest::addColumn<QString>("clicked");
+        QTest::newRow("TOP focused, CLR clicked") << 0 << "BtnClear";
+        QTest::newRow("Mute focused, RUN clicked") << 1 << "BtnStart";
+        QTest::newRow("RUN focused, CLR clicked") << 2 << "BtnClear";
+        QTest::newRow("CLR focused, RUN clicked") << 3 << "BtnStart";
+    }
+    void clicksLeaveTheFocus() {
+        QFETCH(int, tabs);
+        QFETCH(QString, clicked);
+        ShownForm f;
+        sendNativeKey(f.child<QCheckBox>("CBTop"), Qt::Key_5, {}, 14, 0x35, u"5"_s);
+        QTRY_COMPARE(QApplication::focusWidget(),
+                     static_cast<QWidget *>(f.child<QCheckBox>("CBTop")));
+        for (int i = 0; i < tabs; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *focused = QApplication::focusWidget();
+        auto *button = f.form->findChild<QToolButton *>(clicked);
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), focused);
+        // The click did its job: RUN started, CLR cleared.
+        if (clicked == u"BtnStart"_s)
+            QCOMPARE(TimerState.Running, 1);
+        else
+            QCOMPARE(f.display(), u"00:00:00"_s);
+    }
+
 private:
+    enum State { Rest, Counting, Alarm };
+
+    // A one-second run that has reached its alarm.
+    static void toAlarm(ShownForm &f) {
+        f.form->CBTopKeyUp('1');
+        f.form->CBTopKeyUp(13);
+        f.form->TimerSecTimer();
+        QCOMPARE(TimerState.Alarming, 1);
+        f.form->TimerBeepTimer();
+        f.form->TimerBeepTimer();
+        QCOMPARE(f.shownColour(), AlarmRed);
+    }
+
+    // Pixels on a frame two pixels inside the button's edge, clear of its
+    // caption, that show the caption's colour; -1 when one shows neither
+    // that nor the window's colour.
+    static int markPixels(const ShownForm &f, const QToolButton &button) {
+        const QImage shot = f.form->grab(button.geometry()).toImage();
+        const QColor window = button.palette().color(QPalette::Window);
+        const QColor caption = button.palette().color(QPalette::ButtonText);
+        const QRect r = button.rect().adjusted(2, 2, -2, -2);
+        int marked = 0;
+        bool stray = false;
+        const auto at = [&](int x, int y) {
+            const QColor seen = shot.pixelColor(QPoint(x, y) * shot.devicePixelRatio());
+            marked += seen == caption;
+            stray = stray || (seen != caption && seen != window);
+        };
+        for (int x = r.left(); x <= r.right(); ++x) at(x, r.top()), at(x, r.bottom());
+        for (int y = r.top() + 1; y < r.bottom(); ++y) at(r.left(), y), at(r.right(), y);
+        return stray ? -1 : marked;
+    }
+
+    static QPalette darkPalette() {
+        QPalette p;
+        p.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+        p.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+        p.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+        p.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+        p.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+        p.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+        p.setColor(QPalette::Highlight, QColor(0x3d, 0xae, 0xe9));
+        return p;
+    }
+
     static void sendEnter(QWidget *to, QEvent::Type type, quint64 timeMs, bool repeat) {
         QKeyEvent ev(type, Qt::Key_Return, Qt::NoModifier, XkReturn, 0xff0d, 0, u"\r"_s, repeat);
         ev.setTimestamp(timeMs);

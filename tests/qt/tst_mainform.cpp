@@ -110,12 +110,12 @@ private Q_SLOTS:
         QCOMPARE(child->geometry(), geometry);
     }
 
-    void flatButtonsNeverTakeFocus() {
+    void flatButtonsTakeTheFocusOnlyFromTab() {
         ShownForm f;
         for (QToolButton *b :
              {f.child<QToolButton>("BtnStart"), f.child<QToolButton>("BtnClear")}) {
             QVERIFY(b->autoRaise());
-            QCOMPARE(b->focusPolicy(), Qt::NoFocus);
+            QCOMPARE(b->focusPolicy(), Qt::TabFocus);
         }
         QTRY_COMPARE(QApplication::focusWidget(),
                      static_cast<QWidget *>(f.child<QCheckBox>("CBTop")));
