@@ -19,6 +19,9 @@ namespace corvana::win32 {
 namespace {
 
 constexpr UINT_PTR BoxSubclass = 1;
+constexpr UINT_PTR ButtonSubclass = 2;
+// What Tab goes through, from TOP, where the focus starts; Shift+Tab goes back.
+constexpr int TabOrder[] = {CBTop, CBMute, BtnStart, BtnClear};
 // A single fixed border, no maximise box; the children paint themselves.
 constexpr DWORD FormStyle =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
@@ -155,7 +158,7 @@ LRESULT TMainForm::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             break;
         case WM_SETFOCUS:
-            // The window passes the focus on, to TOP when no box had it yet.
+            // The window passes the focus on, to TOP when no control had it yet.
             SetFocus(m_focus ? m_focus : control(CBTop));
             return 0;
         case WM_DPICHANGED: {
@@ -191,6 +194,7 @@ void TMainForm::loadDescription() {
         if (c.windowClass == std::wstring_view(L"BUTTON") &&
             (c.style & BS_TYPEMASK) == BS_OWNERDRAW) {
             makeFlat(h);
+            SetWindowSubclass(h, buttonProc, ButtonSubclass, reinterpret_cast<DWORD_PTR>(this));
         } else if (c.windowClass == std::wstring_view(L"BUTTON")) {
             // A themed box draws its text in the theme's colour; the plain
             // one takes the window's text and background colours.
@@ -272,9 +276,7 @@ LRESULT CALLBACK TMainForm::boxProc(HWND box, UINT msg, WPARAM wParam, LPARAM lP
         case WM_SYSKEYDOWN:
             form.keyDown(wParam, lParam);
             if (wParam == VK_TAB) {
-                // Two boxes: Tab and Shift+Tab both go to the other one.
-                const int other = GetDlgCtrlID(box) == CBTop ? CBMute : CBTop;
-                SetFocus(form.control(other));
+                form.tabFrom(box);
                 return 0;
             }
             break;
@@ -294,6 +296,40 @@ LRESULT CALLBACK TMainForm::boxProc(HWND box, UINT msg, WPARAM wParam, LPARAM lP
             break;
     }
     return DefSubclassProc(box, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK TMainForm::buttonProc(HWND button, UINT msg, WPARAM wParam, LPARAM lParam,
+                                       UINT_PTR, DWORD_PTR data) {
+    auto &form = *reinterpret_cast<TMainForm *>(data);
+    switch (msg) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            form.keyDown(wParam, lParam);
+            if (wParam == VK_TAB) {
+                form.tabFrom(button);
+                return 0;
+            }
+            // Passed on, so Space presses the button; Enter it ignores.
+            break;
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+            // The buttons have no key handler of their own: the form's takes
+            // what they do not, Enter and the digits among them.
+            if (form.keyUp(wParam, lParam)) form.FormKeyUp(static_cast<std::uint16_t>(wParam));
+            break;
+        case WM_NCDESTROY:
+            RemoveWindowSubclass(button, buttonProc, ButtonSubclass);
+            break;
+    }
+    return DefSubclassProc(button, msg, wParam, lParam);
+}
+
+void TMainForm::tabFrom(HWND control) {
+    const bool backwards = GetKeyState(VK_SHIFT) < 0;
+    const int count = static_cast<int>(std::size(TabOrder));
+    const auto at = std::find(std::begin(TabOrder), std::end(TabOrder), GetDlgCtrlID(control));
+    const int here = at == std::end(TabOrder) ? 0 : static_cast<int>(at - std::begin(TabOrder));
+    SetFocus(this->control(TabOrder[(here + (backwards ? count - 1 : 1)) % count]));
 }
 
 void TMainForm::onCommand(int id, int code) {

@@ -45,6 +45,11 @@ private:
     static LRESULT CALLBACK windowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK boxProc(HWND box, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                     DWORD_PTR form);
+    static LRESULT CALLBACK buttonProc(HWND button, UINT msg, WPARAM wParam, LPARAM lParam,
+                                       UINT_PTR id, DWORD_PTR form);
+    // Moves the focus on from `control` to the next in tab order, or back
+    // to the one before it while Shift is held.
+    void tabFrom(HWND control);
     LRESULT handle(UINT msg, WPARAM wParam, LPARAM lParam);
 
     void loadDescription();
@@ -61,7 +66,7 @@ private:
 
     HWND m_window = nullptr;
     UINT m_dpi = 96;
-    // The box that had the focus when the window was last deactivated.
+    // The control that had the focus when the window was last deactivated.
     HWND m_focus = nullptr;
     Appearance m_appearance;
     WaveOutTone m_tone;

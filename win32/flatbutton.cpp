@@ -3,6 +3,7 @@
 
 #include <commctrl.h>
 
+#include <cmath>
 #include <iterator>
 
 namespace corvana::win32 {
@@ -15,6 +16,8 @@ struct FlatState {
     bool pressed = false;
     // While pressed: whether the mouse is still over the button.
     bool inside = false;
+    // Space is held down on the focused button.
+    bool spaceDown = false;
 };
 
 // The button class leaves its user data to the program.
@@ -27,6 +30,31 @@ bool contains(HWND button, LPARAM point) {
     GetClientRect(button, &client);
     const POINT p{static_cast<short>(LOWORD(point)), static_cast<short>(HIWORD(point))};
     return PtInRect(&client, p) != 0;
+}
+
+// Black or white, whichever contrasts more with `background`.
+COLORREF inkOn(COLORREF background) {
+    const auto linear = [](int channel) {
+        const double v = channel / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const double luminance = 0.2126 * linear(GetRValue(background)) +
+                             0.7152 * linear(GetGValue(background)) +
+                             0.0722 * linear(GetBValue(background));
+    // Contrast with black, (L + 0.05) / 0.05, against that with white, 1.05 / (L + 0.05).
+    return (luminance + 0.05) * (luminance + 0.05) >= 0.0525 ? RGB(0, 0, 0) : RGB(255, 255, 255);
+}
+
+// Every other pixel along the inside of `r`, as the system's focus rectangle.
+void dottedFrame(HDC dc, const RECT &r, COLORREF ink) {
+    for (LONG x = r.left; x < r.right; x += 2) {
+        SetPixelV(dc, x, r.top, ink);
+        SetPixelV(dc, x, r.bottom - 1, ink);
+    }
+    for (LONG y = r.top; y < r.bottom; y += 2) {
+        SetPixelV(dc, r.left, y, ink);
+        SetPixelV(dc, r.right - 1, y, ink);
+    }
 }
 
 LRESULT CALLBACK flatProc(HWND button, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,
@@ -73,10 +101,29 @@ LRESULT CALLBACK flatProc(HWND button, UINT msg, WPARAM wParam, LPARAM lParam, U
             st.pressed = st.inside = false;
             InvalidateRect(button, nullptr, FALSE);
             return 0;
-        case WM_SETFOCUS:
-            // Should anything still hand it the focus, it goes straight back.
-            if (wParam) SetFocus(reinterpret_cast<HWND>(wParam));
+        case WM_KEYDOWN:
+            if (wParam != VK_SPACE) break;
+            // Pressed on the key's press, clicked on its release, as by the
+            // mouse; the button class's own handling would capture the mouse.
+            if (!st.spaceDown) {
+                st.spaceDown = true;
+                InvalidateRect(button, nullptr, FALSE);
+            }
             return 0;
+        case WM_KEYUP:
+            if (wParam != VK_SPACE) break;
+            if (st.spaceDown) {
+                st.spaceDown = false;
+                InvalidateRect(button, nullptr, FALSE);
+                SendMessageW(GetParent(button), WM_COMMAND,
+                             MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+                             reinterpret_cast<LPARAM>(button));
+            }
+            return 0;
+        case WM_KILLFOCUS:
+            // A Space held while the focus moves on presses nothing.
+            st.spaceDown = false;
+            break;
         case WM_NCDESTROY:
             RemoveWindowSubclass(button, flatProc, FlatSubclass);
             SetWindowLongPtrW(button, GWLP_USERDATA, 0);
@@ -96,7 +143,7 @@ void makeFlat(HWND button) {
 
 void drawFlat(const DRAWITEMSTRUCT &item, HFONT font, COLORREF text, COLORREF background) {
     const FlatState *st = stateOf(item.hwndItem);
-    const bool sunken = st && st->pressed && st->inside;
+    const bool sunken = st && ((st->pressed && st->inside) || st->spaceDown);
     const bool raised = st && !sunken && st->hover && !st->pressed;
     HDC dc = item.hDC;
     RECT r = item.rcItem;
@@ -116,6 +163,16 @@ void drawFlat(const DRAWITEMSTRUCT &item, HFONT font, COLORREF text, COLORREF ba
     SetTextColor(dc, text);
     DrawTextW(dc, caption, length, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(dc, old);
+
+    // Only Tab gives the button the focus, so its mark shows whether or not
+    // the window has seen the keyboard yet (ODS_NOFOCUSRECT). DrawFocusRect
+    // inverts, which vanishes on a mid grey: these dots take black or white,
+    // whichever stands out on the window's colour, the alarm's red included.
+    if (item.itemState & ODS_FOCUS) {
+        RECT mark = item.rcItem;
+        InflateRect(&mark, -2, -2);
+        dottedFrame(dc, mark, inkOn(background));
+    }
 }
 
 }  // namespace corvana::win32

@@ -8,9 +8,10 @@ constexpr DWORD Child = WS_CHILD | WS_VISIBLE;
 // Opaque labels; SS_NOTIFY stays off so a click on them never does anything.
 constexpr DWORD Field = Child | SS_RIGHT | SS_NOPREFIX;
 constexpr DWORD Colon = Child | SS_LEFT | SS_NOPREFIX;
-// Drawn by the window as flat buttons; they never take the focus.
-constexpr DWORD Flat = Child | BS_OWNERDRAW;
-// The creation order is the tab order: TOP first, then Mute.
+// Drawn by the window as flat buttons; only Tab gives them the focus.
+constexpr DWORD Flat = Child | WS_TABSTOP | BS_OWNERDRAW;
+// TOP holds the focus first; Tab goes on to Mute, RUN and CLR (the window
+// keeps that order, not the creation order).
 constexpr DWORD Box = Child | WS_TABSTOP | BS_AUTOCHECKBOX;
 
 constexpr ControlDescription Controls[] = {

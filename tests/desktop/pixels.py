@@ -147,3 +147,14 @@ def describe_runs(samples):
     if any(c == "mixed" for _, c in samples) and SAVED:
         story += " (mixed shots: %s)" % " ".join(SAVED)
     return story
+
+
+def frame_marks(shot, place, background, inset=2):
+    """Pixels of a shot of the client area on the frame `inset` pixels inside a
+    control (place: x, y, w, h in the client area) that are not the background:
+    where a flat button's focus mark is drawn, clear of its caption and edge."""
+    x, y, w, h = place
+    x0, y0, x1, y1 = x + inset, y + inset, x + w - 1 - inset, y + h - 1 - inset
+    points = {(px, py) for px in range(x0, x1 + 1) for py in (y0, y1)}
+    points |= {(px, py) for px in (x0, x1) for py in range(y0, y1 + 1)}
+    return sum(1 for px, py in points if shot.at(px, py) != tuple(background))

@@ -35,7 +35,7 @@ class Entry(winescenario.WineCase):
                 app.click("CLR")
                 app.wait_for(lambda v: v.time == "00:00:00", "CLR to clear %s" % shown)
                 if "Tab" in keys:
-                    app.keys("Tab")
+                    app.keys("shift+Tab")
 
     def test_keypad_enter_runs_and_stp_reloads(self):
         app = self.launch()

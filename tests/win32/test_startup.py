@@ -65,8 +65,9 @@ class StartUp(winescenario.WineCase):
                 self.assertEqual([x, y, w, h], [c["rect"][0] - cx, c["rect"][1] - cy,
                                                 c["rect"][2], c["rect"][3]],
                                  "%s: place in the client area" % name)
-                self.assertEqual(name.startswith("CB"), c["tabstop"],
-                                 "%s: only the boxes are tab stops" % name)
+                self.assertEqual(name.startswith(("CB", "Btn")), c["tabstop"],
+                                 "%s: the boxes and buttons are tab stops, the labels not"
+                                 % name)
         kinds = {n: (v.control(n)["class"].lower()) for n in PLACES}
         self.assertEqual({"static"}, {kinds[n] for n in ("LabHH", "LabMM", "LabSS")})
         self.assertEqual({"button"}, {kinds[n] for n in ("BtnStart", "BtnClear", "CBTop",
