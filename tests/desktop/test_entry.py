@@ -100,7 +100,8 @@ class Entry(scenario.DesktopCase):
         app.click("RUN")
         v = app.wait_for(lambda v: v.caption == "RUN", "caption RUN after STP")
         self.assertShows(v, time="00:01:30", top=False, what="after STP")
-        self.assertEqual("TOP", v.focus, "the buttons take no focus: saw %s" % v.summary())
+        self.assertEqual("TOP", v.focus, "a click leaves the focus on TOP: saw %s"
+                         % v.summary())
         app.type("5")
         app.wait_for(lambda v: v.time == "00:00:05", "a fresh entry 00:00:05 after STP")
         app.keys("Return")
@@ -123,7 +124,7 @@ class Entry(scenario.DesktopCase):
                 app.click("CLR")
                 v = app.wait_for(lambda v: v.time == "00:00:00", "00:00:00 after CLR")
                 self.assertShows(v, caption="RUN", what="after CLR %s" % tag)
-                self.assertEqual("TOP", v.focus, "the buttons take no focus: saw %s"
+                self.assertEqual("TOP", v.focus, "a click leaves the focus on TOP: saw %s"
                                  % v.summary())
                 app.click("RUN")
                 app.wait_for(lambda v: v.warning is not None,

@@ -52,8 +52,8 @@ class StartUp(scenario.DesktopCase):
         self.assertEqual("TOP", v.focus, "focus at start: saw %s" % v.summary())
         for name in ("RUN", "CLR"):
             b = [n for n in v.nodes if n.role == "push button" and n.name == name][0]
-            self.assertNotIn("focusable", b.states, "button %s: expected it never to take the "
-                             "focus, saw states %s" % (name, b.states))
+            self.assertIn("focusable", b.states, "button %s: expected Tab to reach it, saw "
+                          "states %s" % (name, b.states))
         above = app.above()
         self.assertFalse(above, "expected the normal layer at start, saw _NET_WM_STATE %s"
                          % sorted(app.net_wm_state()))

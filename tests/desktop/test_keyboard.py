@@ -1,0 +1,99 @@
+# SPDX-License-Identifier: MIT
+"""The keyboard alone, with real keys: Tab reaches RUN/STP and CLR after the
+boxes and shows where the focus is, Space presses the focused button, so a
+run and an alarm can be stopped without a mouse; Enter still only starts,
+also under the GTK theme, which lets Enter press buttons."""
+
+import os
+import time
+import unittest
+
+import pixels
+import scenario
+from desktop import ARTIFACTS, CONTROLS, RED
+
+
+class Keyboard(scenario.DesktopCase):
+    sound = False
+
+    def focus_to(self, app, name, keys, what):
+        app.keys(*keys)
+        return app.wait_for(lambda v: v.focus == name, "%s: the focus on %s" % (what, name),
+                            timeout=3)
+
+    def assertMarked(self, app, focused, background, what, save=None):
+        """Only the focused button (RUN/STP or CLR by place, or none) shows the mark."""
+        deadline = time.monotonic() + 3
+        while True:
+            shot = app.shot()
+            marks = {p: pixels.frame_marks(shot, CONTROLS[p], background)
+                     for p in ("RUN", "CLR")}
+            if all(m >= 12 if p == focused else m == 0 for p, m in marks.items()):
+                if save:
+                    os.makedirs(ARTIFACTS, exist_ok=True)
+                    shot.save(os.path.join(ARTIFACTS, save))
+                return
+            if time.monotonic() >= deadline:
+                self.fail("%s: expected a focus mark on %s only, saw mark pixels %s"
+                          % (what, focused, marks))
+            time.sleep(0.1)
+
+    def test_tab_and_space_stop_a_run(self):
+        rows = [
+            # tag, Tabs from TOP, the focused button, what it shows after Space
+            ("Tab Tab Space on STP", 2, "STP", "00:01:30"),
+            ("Tab Tab Tab Space on CLR", 3, "CLR", "00:00:00"),
+        ]
+        for tag, tabs, button, shown in rows:
+            with self.subTest(tag):
+                app = self.launch()
+                self.start_countdown(app, ["1", "3", "0"])
+                app.wait_for(lambda v: v.time == "00:01:29", "the first tick", timeout=4)
+                self.focus_to(app, button, ["Tab"] * tabs, tag)
+                self.assertMarked(app, "RUN" if button == "STP" else "CLR", app.plain, tag,
+                                  save="keyboard-focus-%s.ppm" % button)
+                app.keys("space")
+                v = app.wait_for(lambda v: v.caption == "RUN", "%s to stop the run" % tag)
+                self.assertShows(v, time=shown, top=False, mute=False, what=tag)
+                focused = app.view().focus
+                self.assertIn(focused, ("RUN", "CLR"), "%s: the focus stays on the button"
+                              % tag)
+                # A digit and Enter on the focused button still reach the timer.
+                app.keys("7")
+                app.wait_for(lambda v: v.time == "00:00:07", "%s: a digit typed" % tag)
+                app.keys("Return")
+                v = app.wait_for(lambda v: v.time == "00:00:06", "%s: Enter to start" % tag,
+                                 timeout=4)
+                self.assertShows(v, caption="STP", what="%s: Enter on the button" % tag)
+                self.desk.stop(app.proc)
+
+    def test_tab_and_space_acknowledge_the_alarm(self):
+        app = self.launch()
+        self.run_to_alarm(app)
+        self.assertEqual("TOP", app.view().focus, "the alarm leaves the focus on TOP")
+        self.focus_to(app, "STP", ["Tab", "Tab"], "Tab Tab during the alarm")
+        app.wait_colour("red", "the alarm's red", timeout=4)
+        self.assertMarked(app, "RUN", RED, "STP focused on the red", save="keyboard-red.ppm")
+        app.keys("space")
+        v = app.wait_for(lambda v: v.caption == "RUN", "Space on STP to acknowledge")
+        self.assertShows(v, time="00:00:02", top=True, what="acknowledged by Space")
+        self.assertEqual("RUN", v.focus, "after Space: %s" % v.summary())
+        self.assertSteady(app.watch_colours(1.3), "plain", "after Space acknowledged")
+
+    def test_enter_on_a_focused_button_only_starts_under_gtk(self):
+        app = self.launch(extra_env={"QT_QPA_PLATFORMTHEME": "gtk3"})
+        app.type("3")
+        app.wait_for(lambda v: v.time == "00:00:03", "00:00:03 typed")
+        self.focus_to(app, "CLR", ["Tab", "Tab", "Tab"], "Tab Tab Tab")
+        app.keys("Return")
+        v = app.wait_for(lambda v: v.caption == "STP", "Return on CLR to start")
+        self.assertEqual("CLR", v.focus, "after Return: %s" % v.summary())
+        self.focus_to(app, "STP", ["shift+Tab"], "Shift+Tab")
+        app.keys("Return")
+        # Enter is ignored while counting: it does not press STP.
+        v = app.wait_for(lambda v: v.time == "00:00:01", "the count to go on", timeout=4)
+        self.assertShows(v, caption="STP", what="Return on STP while counting")
+
+
+if __name__ == "__main__":
+    unittest.main()
