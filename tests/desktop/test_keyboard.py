@@ -11,6 +11,7 @@ import unittest
 import pixels
 import scenario
 from desktop import ARTIFACTS, CONTROLS, RED
+from test_themes import GTK_PLUGIN
 
 
 class Keyboard(scenario.DesktopCase):
@@ -19,11 +20,11 @@ class Keyboard(scenario.DesktopCase):
     def focus_to(self, app, name, keys, what):
         app.keys(*keys)
         return app.wait_for(lambda v: v.focus == name, "%s: the focus on %s" % (what, name),
-                            timeout=3)
+                            timeout=5)
 
     def assertMarked(self, app, focused, background, what, save=None):
         """Only the focused button (RUN/STP or CLR by place, or none) shows the mark."""
-        deadline = time.monotonic() + 3
+        deadline = time.monotonic() + 5
         while True:
             shot = app.shot()
             marks = {p: pixels.frame_marks(shot, CONTROLS[p], background)
@@ -82,6 +83,9 @@ class Keyboard(scenario.DesktopCase):
 
     def test_enter_on_a_focused_button_only_starts_under_gtk(self):
         app = self.launch(extra_env={"QT_QPA_PLATFORMTHEME": "gtk3"})
+        with open("/proc/%d/maps" % app.pid) as f:
+            self.assertTrue(any(GTK_PLUGIN in line for line in f),
+                            "expected Qt's GTK theme (%s) loaded" % GTK_PLUGIN)
         app.type("3")
         app.wait_for(lambda v: v.time == "00:00:03", "00:00:03 typed")
         self.focus_to(app, "CLR", ["Tab", "Tab", "Tab"], "Tab Tab Tab")

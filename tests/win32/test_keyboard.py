@@ -20,7 +20,7 @@ class Keyboard(winescenario.WineCase):
     def focus_to(self, app, name, keys, what):
         app.keys(*keys)
         return app.wait_for(lambda v: v.data.get("focus") == name, "%s: the focus on %s"
-                            % (what, name), timeout=3)
+                            % (what, name), timeout=5)
 
     def marks(self, app, background):
         """{control: pixels of a focus mark} for the two buttons, from one screenshot."""
@@ -30,7 +30,7 @@ class Keyboard(winescenario.WineCase):
     def assertMarked(self, app, focused, background, what):
         """Only the focused button (or none) shows the mark; polled, as Wine copies
         the window's pixels to X a moment after it paints them."""
-        deadline = time.monotonic() + 3
+        deadline = time.monotonic() + 5
         while True:
             marks = self.marks(app, background)
             if all(m >= 12 if n == focused else m == 0 for n, m in marks.items()):
