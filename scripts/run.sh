@@ -8,7 +8,11 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/deps.sh" build
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCORVANA_BUILD_TESTS=OFF >/dev/null
+# A build tree configured before keeps its own choice (scripts/test.sh turns
+# the tests on in it).
+tests=()
+[[ -f "$root/build/CMakeCache.txt" ]] || tests=(-DCORVANA_BUILD_TESTS=OFF)
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${tests[@]}" \
+    >/dev/null
 cmake --build "$root/build" --target corvana-timer
 exec "$root/build/qt/corvana-timer" "$@"
