@@ -50,13 +50,14 @@ def loader():
 
 WINE_ENV = {
     "WINEARCH": "win64",
-    # The loader Wine starts its own helper processes with (a 32-bit one is
-    # found beside it by its name).
-    "WINELOADER": loader(),
     "WINEDEBUG": "-all",
     # No .NET or Gecko installers: the timer needs neither, and there is no network.
     "WINEDLLOVERRIDES": "mscoree=;mshtml=",
 }
+if os.path.basename(loader()) == "wine64":
+    # The loader Wine starts its own processes with, as Debian's `wine` sets
+    # it for 64-bit Wine alone (a 32-bit one is found beside it by its name).
+    WINE_ENV["WINELOADER"] = loader()
 
 
 def exe(name):
