@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages listed in the given files of scripts/packages/
 # that are not installed yet. Safe to run again: it does nothing when all are there.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
+# Several lists name the same package; each is asked for once.
 wanted=()
+declare -A listed=()
 for list in "$@"; do
     while read -r pkg _; do
-        [[ -z "$pkg" || "$pkg" == \#* ]] && continue
+        [[ -z "$pkg" || "$pkg" == \#* || -n "${listed[$pkg]:-}" ]] && continue
+        listed[$pkg]=1
         wanted+=("$pkg")
     done <"$here/packages/$list.txt"
 done
@@ -34,5 +38,19 @@ else
 fi
 as_root+=(DEBIAN_FRONTEND=noninteractive)
 echo "Installing: ${missing[*]}"
-"${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
-"${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
+
+# dpkg reports every package it unpacks and sets up, whatever apt-get's -qq
+# says: a thousand lines nobody reads unless something fails.
+log=$(mktemp "${TMPDIR:-/tmp}/corvana-deps.XXXXXX")
+apt=(apt-get -o DPkg::Lock::Timeout=600 -o Dpkg::Progress-Fancy=0 -o APT::Color=0)
+start=$SECONDS
+if ! { "${as_root[@]}" "${apt[@]}" update -qq &&
+    "${as_root[@]}" "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"; } \
+    >"$log" 2>&1; then
+    echo "apt-get failed; the end of its log ($log):" >&2
+    tail -n 40 "$log" >&2
+    exit 1
+fi
+new=$(grep -c '^Setting up ' "$log" || true)
+echo "Installed ${#missing[@]} packages ($new with what they need) in $((SECONDS - start)) s."
+rm -f "$log"

@@ -13,7 +13,9 @@ done
 "$root/scripts/deps.sh" "${areas[@]}"
 
 jobs=$(nproc)
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# The tests on, whatever scripts/run.sh left in the same build directory.
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCORVANA_BUILD_TESTS=ON >/dev/null
 cmake --build "$root/build"
 (cd "$root/build" && ctest --output-on-failure -j "$jobs")
 

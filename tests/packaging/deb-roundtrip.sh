@@ -25,8 +25,10 @@ status=$(dpkg-query -W -f='${db:Status-Status}' corvana-timer 2>/dev/null || tru
     skip "corvana-timer is on this machine already ($status); 'dpkg -P corvana-timer' to run this test"
 
 work=$(mktemp -d)
+keep_manifest "$build" "$work"
 app_pid='' xvfb_pid='' installed=''
 cleanup() {
+    put_back_manifest
     stop_process "$app_pid"
     stop_process "$xvfb_pid"
     if [[ -n "$installed" ]]; then

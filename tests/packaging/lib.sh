@@ -90,3 +90,21 @@ stop_process() {
     kill -KILL "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
 }
+
+# cmake --install and cpack write their list of files into the build tree,
+# where scripts/uninstall.sh reads the user's own install from. keep_manifest
+# BUILD WORK sets it aside in the scratch folder WORK; put_back_manifest
+# returns it (or removes the test's list if there was none).
+keep_manifest() {
+    kept_manifest=$1/install_manifest.txt kept_copy=$2/install_manifest.kept
+    [[ ! -e "$kept_manifest" ]] || cp -p "$kept_manifest" "$kept_copy"
+}
+
+put_back_manifest() {
+    [[ -n "${kept_manifest:-}" ]] || return 0
+    if [[ -e "$kept_copy" ]]; then
+        cp -p "$kept_copy" "$kept_manifest"
+    else
+        rm -f "$kept_manifest"
+    fi
+}

@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
 #include <csignal>
@@ -106,19 +107,59 @@ QString SoundServer::address() const {
                                      : QStringLiteral("/native"));
 }
 
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &text, QString *error) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size()) return true;
+    *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    return false;
+}
+
+}  // namespace
+
+bool SoundServer::writePipeWireConfig(QString *error) {
+    const QString config = m_dir.path() + QStringLiteral("/config");
+    return
+        // The period most desktops run at when nothing asks for less, held there: the
+        // recorder's low latency would otherwise shrink it and hide what the period does to a
+        // sample.
+        writeFile(config + QStringLiteral("/pipewire/pipewire.conf.d/period.conf"),
+                  "context.properties = { default.clock.quantum = 1024 "
+                  "default.clock.min-quantum = 1024 }\n",
+                  error) &&
+        // The session manager watches the machine's devices and seats by default. The null
+        // sink is all the tests play into, and the machine's sound cards are not ours to
+        // open. Without a booted systemd (a container, a chroot) there are no seats to watch
+        // either, and WirePlumber's logind monitor, which comes with its Bluetooth one, makes
+        // it quit at start.
+        writeFile(config + QStringLiteral("/wireplumber/main.lua.d/90-corvana-tests.lua"),
+                  "alsa_monitor.enabled = false\n"
+                  "v4l2_monitor.enabled = false\n"
+                  "libcamera_monitor.enabled = false\n",
+                  error) &&
+        writeFile(config + QStringLiteral("/wireplumber/bluetooth.lua.d/90-corvana-tests.lua"),
+                  "bluez_monitor.enabled = false\n", error);
+}
+
+const QProcess *SoundServer::deadDaemon() {
+    // Without an event loop, a process is seen to end only when asked.
+    for (const auto &daemon : m_daemons)
+        if (daemon->state() == QProcess::NotRunning || daemon->waitForFinished(0))
+            return daemon.get();
+    return nullptr;
+}
+
+QString SoundServer::log() {
+    for (const auto &daemon : m_daemons) daemon->waitForReadyRead(0);
+    m_server.waitForReadyRead(0);
+    const QString said = QString::fromLocal8Bit(m_log).trimmed();
+    return said.isEmpty() ? QStringLiteral("(nothing)") : said;
+}
+
 bool SoundServer::startPipeWireDaemons(QString *error) {
-    // The period most desktops run at when nothing asks for less, held there: the recorder's
-    // low latency would otherwise shrink it and hide what the period does to a sample.
-    const QString drop = m_dir.path() + QStringLiteral("/config/pipewire/pipewire.conf.d");
-    QDir().mkpath(drop);
-    QFile period(drop + QStringLiteral("/period.conf"));
-    if (!period.open(QIODevice::WriteOnly) ||
-        period.write("context.properties = { default.clock.quantum = 1024 "
-                     "default.clock.min-quantum = 1024 }\n") < 0) {
-        *error = QStringLiteral("cannot write ") + period.fileName();
-        return false;
-    }
-    period.close();
+    if (!writePipeWireConfig(error)) return false;
 
     const QString run = m_dir.path() + QStringLiteral("/run");
     const struct {
@@ -143,8 +184,9 @@ bool SoundServer::startPipeWireDaemons(QString *error) {
             (daemon.readyWhen.isEmpty() || waitForPath(daemon.readyWhen, *process));
         m_daemons.push_back(std::move(process));
         if (!started) {
-            *error = QStringLiteral("%1 did not come up; the daemons said: %2")
-                         .arg(QString::fromLatin1(daemon.program), QString::fromLocal8Bit(m_log));
+            *error = QStringLiteral("%1 did not come up (%2); the daemons said: %3")
+                         .arg(QString::fromLatin1(daemon.program), m_daemons.back()->errorString(),
+                              log());
             return false;
         }
     }
@@ -185,30 +227,51 @@ bool SoundServer::start(QString *error) {
         return false;
     }
 
-    // Ready once a client sees the null sink.
+    // Ready once a client sees the null sink and it is the default. PipeWire keeps the default
+    // in its session manager's metadata, which may come a little after its PulseAudio server.
     const QDeadlineTimer deadline(StartTimeoutMs);
     QByteArray sinks;
+    QByteArray complaint;
     while (!deadline.hasExpired()) {
-        if (m_server.state() == QProcess::NotRunning) break;
+        const QProcess *dead =
+            m_server.state() == QProcess::NotRunning || m_server.waitForFinished(0) ? &m_server
+                                                                                    : deadDaemon();
+        if (dead) {
+            *error = QStringLiteral("%1 quit at start (%2 %3); it and its daemons said: %4")
+                         .arg(dead->program(), dead->exitStatus() == QProcess::CrashExit
+                                                   ? QStringLiteral("crashed, signal")
+                                                   : QStringLiteral("exit status"))
+                         .arg(dead->exitCode())
+                         .arg(log());
+            stop();
+            return false;
+        }
         if (runClient(QStringLiteral("pactl"),
                       {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")},
-                      5000, &sinks)) {
-            if (sinks.contains("rec"))
-                return runClient(QStringLiteral("pactl"),
-                                 {QStringLiteral("set-default-sink"), QStringLiteral("rec")});
-            // PipeWire's server takes its modules from a client, once it answers one.
-            if (m_kind == Kind::PipeWire)
-                runClient(
-                    QStringLiteral("pactl"),
-                    {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                     QStringLiteral("sink_name=rec"), QStringLiteral("rate=%1").arg(RecordRate),
-                     QStringLiteral("channels=1")});
+                      5000, &sinks, &complaint)) {
+            if (sinks.contains("rec")) {
+                if (runClient(QStringLiteral("pactl"),
+                              {QStringLiteral("set-default-sink"), QStringLiteral("rec")}, 5000,
+                              nullptr, &complaint))
+                    return true;
+            } else if (m_kind == Kind::PipeWire) {
+                // PipeWire's server takes its modules from a client, once it answers one.
+                runClient(QStringLiteral("pactl"),
+                          {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                           QStringLiteral("sink_name=rec"),
+                           QStringLiteral("rate=%1").arg(RecordRate), QStringLiteral("channels=1")},
+                          5000, nullptr, &complaint);
+            }
         }
         QThread::msleep(50);
         m_server.waitForReadyRead(0);
     }
-    *error = m_server.program() + QStringLiteral(" did not come up; it said: ") +
-             QString::fromLocal8Bit(m_log + m_server.readAll());
+    *error = QStringLiteral(
+                 "%1 did not come up within %2 s with the null sink as its default; "
+                 "pactl said last: %3; the server said: %4")
+                 .arg(m_server.program())
+                 .arg(StartTimeoutMs / 1000)
+                 .arg(QString::fromLocal8Bit(complaint).trimmed(), log());
     stop();
     return false;
 }
@@ -276,18 +339,33 @@ QStringList SoundServer::sampleNames() const {
 }
 
 bool SoundServer::runClient(const QString &program, const QStringList &arguments, int timeoutMs,
-                            QByteArray *output) const {
+                            QByteArray *output, QByteArray *errors) const {
     QProcess client;
     client.setProcessEnvironment(m_environment);
     tieToThisProcess(client);
-    client.start(program, QStringList{QStringLiteral("-s"), address()} + arguments);
+    const QStringList all = QStringList{QStringLiteral("-s"), address()} + arguments;
+    client.start(program, all);
     if (!client.waitForFinished(timeoutMs)) {
+        if (errors)
+            *errors = QStringLiteral("%1 %2: %3")
+                          .arg(program, arguments.join(u' '),
+                               client.state() == QProcess::NotRunning
+                                   ? client.errorString()
+                                   : QStringLiteral("no answer within %1 ms").arg(timeoutMs))
+                          .toLocal8Bit();
         client.kill();
         client.waitForFinished(1000);
         return false;
     }
     if (output) *output = client.readAllStandardOutput();
-    return client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0;
+    const bool ok = client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0;
+    if (!ok && errors)
+        *errors = QStringLiteral("%1 %2: exit status %3: ")
+                      .arg(program, arguments.join(u' '))
+                      .arg(client.exitCode())
+                      .toLocal8Bit() +
+                  client.readAllStandardError().trimmed();
+    return ok;
 }
 
 }  // namespace corvana::testing

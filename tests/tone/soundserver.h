@@ -52,8 +52,9 @@ public:
     // For PULSE_SERVER and pactl -s.
     QString address() const;
     // Runs a client tool against this server; true when it exits with 0 within timeoutMs.
+    // output gets what it printed, errors what it complained of (or that it hung).
     bool runClient(const QString &program, const QStringList &arguments, int timeoutMs = 10000,
-                   QByteArray *output = nullptr) const;
+                   QByteArray *output = nullptr, QByteArray *errors = nullptr) const;
     QProcessEnvironment environment() const { return m_environment; }
     // The application names of the clients connected now, and the names in the sample cache.
     QStringList clientNames() const;
@@ -63,8 +64,13 @@ public:
     void useFromThisProcess(const QString &serverAddress = {}) const;
 
 private:
+    bool writePipeWireConfig(QString *error);
     bool startPipeWireDaemons(QString *error);
+    // The first of PipeWire's daemons that is no longer running, or null.
+    const QProcess *deadDaemon();
     void keepLog(QProcess &process);
+    // What the server and its daemons have said so far.
+    QString log();
 
     const Kind m_kind;
     QTemporaryDir m_dir;

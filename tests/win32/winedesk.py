@@ -12,7 +12,14 @@ their text and state (WM_GETTEXT, BM_GETCHECK) as accessibility tools do.
 
 Every desktop gets its own copy of a template prefix, made once by
 `wineboot --init` (about 10 s) and kept beside the build, so its wineserver
-and its windows meet no other test's.
+and its windows meet no other test's. A template made under another Wine
+installation (another version, or 32-bit Wine installed or removed since) is
+made again.
+
+Programs are started with the 64-bit loader itself, not Debian's `wine`:
+where 32-bit Wine is installed beside it, `wine` runs the 32-bit loader,
+which starts a 64-bit program in another process (through start.exe), and
+the test would hold a process that is not the program's.
 """
 
 import fcntl
@@ -29,12 +36,28 @@ sys.path.insert(0, os.path.join(HERE, "..", "desktop"))
 import desktop  # noqa: E402  (the shared harness, found through the path above)
 from desktop import TITLE, WARNING_TITLE  # noqa: E402
 
+# Debian's 64-bit loader; CORVANA_WINE names the one the build found.
+WINE64 = "/usr/lib/wine/wine64"
+
+
+def loader():
+    """The Wine loader that starts a 64-bit program in its own process."""
+    found = os.environ.get("CORVANA_WINE") or shutil.which("wine64")
+    if found:
+        return found
+    return WINE64 if os.access(WINE64, os.X_OK) else "wine"
+
+
 WINE_ENV = {
     "WINEARCH": "win64",
     "WINEDEBUG": "-all",
     # No .NET or Gecko installers: the timer needs neither, and there is no network.
     "WINEDLLOVERRIDES": "mscoree=;mshtml=",
 }
+if os.path.basename(loader()) == "wine64":
+    # The loader Wine starts its own processes with, as Debian's `wine` sets
+    # it for 64-bit Wine alone (a 32-bit one is found beside it by its name).
+    WINE_ENV["WINELOADER"] = loader()
 
 
 def exe(name):
@@ -45,8 +68,26 @@ def exe(name):
 
 
 def wine_version():
-    return subprocess.run(["wine", "--version"], capture_output=True, text=True,
+    return subprocess.run([loader(), "--version"], capture_output=True, text=True,
                           env=dict(os.environ, **WINE_ENV)).stdout.strip()
+
+
+def installation():
+    """What a prefix was made under: Wine's version and the loaders there are.
+
+    A prefix made while only the 64-bit loader was installed does not start
+    programs under the 32-bit one, so one made before wine32 came (or went)
+    is not reused."""
+    lines = [wine_version(), "started with " + loader()]
+    wine = shutil.which("wine")
+    for path in sorted({os.path.realpath(p) for p in (
+            loader(), wine, os.path.join(os.path.dirname(WINE64), "wine"), WINE64) if p}):
+        try:
+            st = os.stat(path)
+        except OSError:
+            continue
+        lines.append("%s %d %d" % (path, st.st_size, st.st_mtime_ns))
+    return "\n".join(lines) + "\n"
 
 
 def template_dir():
@@ -58,7 +99,7 @@ def ensure_template(path=None):
     """Makes the template prefix unless a finished one for this Wine is there; returns it."""
     path = path or template_dir()
     stamp = os.path.join(path, ".corvana-ready")
-    version = wine_version()
+    version = installation()
     os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
     with open(path + ".lock", "w") as lock:
         # Tests started side by side wait for the one that makes it.
@@ -74,7 +115,7 @@ def ensure_template(path=None):
         shutil.rmtree(work, ignore_errors=True)
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": os.environ.get(
             "HOME", "/tmp"), "WINEPREFIX": work, **WINE_ENV}
-        subprocess.run(["wine", "wineboot", "--init"], env=env, check=True,
+        subprocess.run([loader(), "wineboot", "--init"], env=env, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
         # The registry reaches the disk when the prefix's server ends.
         subprocess.run(["wineserver", "-w"], env=env, check=True, timeout=120)
@@ -181,7 +222,7 @@ class Probe(desktop.LineProbe):
     name = "corvana-probe.exe"
 
     def start(self):
-        self.proc = self.desk.spawn("corvana-probe", ["wine", exe("CORVANA_PROBE_EXE")],
+        self.proc = self.desk.spawn("corvana-probe", [loader(), exe("CORVANA_PROBE_EXE")],
                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE)
 
     def stop(self):
@@ -250,7 +291,7 @@ class WineDesktop(desktop.PrivateDesktop):
             quiet = dict(stdin=subprocess.DEVNULL, stdout=log, stderr=log)
             subprocess.run(["wineserver", "--persistent"], env=self.env, check=True,
                            timeout=30, **quiet)
-            subprocess.run(["wine", "cmd", "/c", "exit"], env=self.env, check=True, timeout=60,
+            subprocess.run([loader(), "cmd", "/c", "exit"], env=self.env, check=True, timeout=60,
                            **quiet)
 
     @staticmethod
@@ -259,7 +300,11 @@ class WineDesktop(desktop.PrivateDesktop):
         # and removed in no time. The registry is the prefix's own state and
         # gets real copies (the server replaces the files when it saves them,
         # but it is not worth depending on).
-        subprocess.run(["cp", "-al", template, prefix], check=True)
+        linked = subprocess.run(["cp", "-al", template, prefix], stderr=subprocess.DEVNULL)
+        if linked.returncode != 0:
+            # Another file system (a temporary folder of its own): copies, then.
+            shutil.rmtree(prefix, ignore_errors=True)
+            subprocess.run(["cp", "-a", template, prefix], check=True)
         for name in os.listdir(prefix):
             if name.endswith(".reg"):
                 path = os.path.join(prefix, name)
@@ -282,7 +327,7 @@ class WineDesktop(desktop.PrivateDesktop):
         """The screen's DPI for programs started from now on."""
         # Wine's services inherit the standard handles of the first program;
         # pipes here would never reach their end.
-        subprocess.run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels",
+        subprocess.run([loader(), "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels",
                         "/t", "REG_DWORD", "/d", str(dpi), "/f"], env=self.env, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
 
@@ -292,7 +337,7 @@ class WineDesktop(desktop.PrivateDesktop):
         marker = "%s/app-%d" % (self.root, self._apps)
         env = dict(self.env, CORVANA_APP_RUN=marker, **(extra_env or {}))
         err = os.path.join(self.root, "logs", "corvana-timer-%d.err" % self._apps)
-        proc = self.spawn("corvana-timer", ["wine", exe("CORVANA_TIMER_EXE"), *args], env=env,
+        proc = self.spawn("corvana-timer", [loader(), exe("CORVANA_TIMER_EXE"), *args], env=env,
                           stderr=open(err, "wb"))
         app = WineApp(self, proc, err, marker)
         return app.ready() if ready else app
