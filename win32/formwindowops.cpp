@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "accessibility.h"
 #include "alarm.h"
 #include "corvana.h"
 #include "widetext.h"
@@ -24,12 +25,30 @@ int fieldId(TimeField field) {
 
 bool checked(HWND box) { return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
+constexpr UINT_PTR RestoredTimer = 0x5253;
+// How long a restored window refuses activation: longer than a window
+// manager takes to answer the restore, shorter than a user takes to reach
+// for the window.
+constexpr UINT RestoredMs = 1500;
+
+void setNoActivate(HWND window, bool on) {
+    const LONG_PTR ex = GetWindowLongPtrW(window, GWL_EXSTYLE);
+    SetWindowLongPtrW(window, GWL_EXSTYLE, on ? ex | WS_EX_NOACTIVATE : ex & ~WS_EX_NOACTIVATE);
+}
+
+void CALLBACK restoredSettled(HWND window, UINT, UINT_PTR id, DWORD) {
+    KillTimer(window, id);
+    setNoActivate(window, false);
+}
+
 }  // namespace
 
 void FormWindowOps::setTimeField(TimeField field, std::string_view text) {
     const int id = fieldId(field);
-    SetWindowTextW(m_form.control(id), widen(text).c_str());
+    HWND label = m_form.control(id);
+    SetWindowTextW(label, widen(text).c_str());
     m_form.layout(id);
+    fieldChanged(label);
 }
 
 void FormWindowOps::setStartCaption(std::string_view caption) {
@@ -75,7 +94,26 @@ void FormWindowOps::setStayOnTop(bool onTop) {
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-void FormWindowOps::callAttention(bool) {}
+void FormWindowOps::callAttention(bool on) {
+    HWND window = m_form.m_window;
+    if (on && IsIconic(window)) {
+        // Back where it was, above the others, with the keyboard focus left
+        // in the window that has it.
+        // Some window managers (openbox) hand the focus to a window that
+        // leaves the iconic state; under Wine the window may refuse it only
+        // while it cannot be activated at all.
+        setNoActivate(window, true);
+        ShowWindow(window, SW_SHOWNOACTIVATE);
+        SetTimer(window, RestoredTimer, RestoredMs, restoredSettled);
+    }
+    // The taskbar button (under X: _NET_WM_STATE_DEMANDS_ATTENTION, which
+    // Wine sets only on a mapped window, hence after the restore) flashes
+    // until the window is brought to the front or the alarm acknowledged.
+    const DWORD flags = on ? FLASHW_ALL | FLASHW_TIMERNOFG : FLASHW_STOP;
+    FLASHWINFO flash{sizeof flash, window, flags, 0, 0};
+    FlashWindowEx(&flash);
+    if (on) announceAlarm(window);
+}
 
 void FormWindowOps::beep(unsigned frequencyHz, unsigned durationMs) {
     m_form.m_tone.play(frequencyHz, durationMs);

@@ -1,0 +1,129 @@
+# SPDX-License-Identifier: MIT
+"""The alarm reaches the user wherever the window is: minimised during the
+run, it comes back on screen above the others at zero; it asks the desktop
+for attention (the taskbar flash, under X the urgency of
+_NET_WM_STATE_DEMANDS_ATTENTION) until acknowledged; and in both the keyboard
+focus stays with the program the user is in."""
+
+import re
+import time
+import unittest
+
+import winescenario
+from xsession import wait_until
+
+DEMANDS_ATTENTION = "_NET_WM_STATE_DEMANDS_ATTENTION"
+HIDDEN = "_NET_WM_STATE_HIDDEN"
+# The alarm starts within the tick that ends the run; a user would call a
+# window that took longer than this to appear lost.
+NOTICED_S = 2.0
+
+
+class Attention(winescenario.WineCase):
+    sound = False
+
+    def presence(self):
+        """IsIconic, IsWindowVisible and the foreground window, read in the prefix."""
+        return self.desk.probe.ask(b"presence\n", "the window's presence")
+
+    def wm_state(self, app):
+        """ICCCM WM_STATE as the window manager sets it: "Normal" or "Iconic"."""
+        out = self.desk.x(["xprop", "-id", str(app.window), "WM_STATE"], check=False)
+        m = re.search(r"window state: (\w+)", out)
+        return m.group(1) if m else None
+
+    def map_state(self, app):
+        out = self.desk.x(["xwininfo", "-id", str(app.window)], check=False)
+        m = re.search(r"Map State: (\w+)", out)
+        return m.group(1) if m else None
+
+    def counting_behind(self, app, digits):
+        """Starts a run, then hands the focus to another program's window."""
+        _, other = self.desk.other_window()
+        self.start_countdown(app, digits)
+        app.activate(other)
+        return other
+
+    def assertFocusStays(self, app, other, what):
+        self.assertEqual(other, self.desk.active_window(), "%s: expected the other window "
+                         "to stay active, saw %#x (timer %#x)"
+                         % (what, self.desk.active_window() or 0, app.window))
+        self.assertEqual(other, self.desk.focus_window(), "%s: expected the keyboard focus "
+                         "to stay with the other window, saw %#x"
+                         % (what, self.desk.focus_window() or 0))
+        self.assertFalse(self.presence()["foreground_is_main"],
+                         "%s: expected the timer not to be Windows' foreground window" % what)
+
+    def test_minimised_window_comes_back_on_top_at_zero_without_the_focus(self):
+        app = self.launch()
+        app.click("Mute")
+        app.wait_for(lambda v: v.mute, "Mute ticked")
+        other = self.counting_behind(app, ["4"])
+        place = app.geometry()
+        self.desk.x(["xdotool", "windowminimize", "--sync", str(app.window)])
+        self.assertTrue(wait_until(lambda: self.presence()["iconic"], 5),
+                        "expected IsIconic once the window manager minimised the window, "
+                        "saw %s" % self.presence())
+        self.assertEqual("Iconic", self.wm_state(app), "minimised: WM_STATE")
+        self.assertIn(HIDDEN, app.net_wm_state(), "minimised: _NET_WM_STATE")
+        # Still minimised while it counts: nothing shows it before the end.
+        v = app.view()
+        self.assertEqual("STP", v.caption, "expected the run going while minimised, saw %s"
+                         % v.summary())
+        self.assertTrue(self.presence()["iconic"], "expected the window minimised until zero")
+
+        self.run_to_alarm(app, start=lambda: None)
+        shown = wait_until(lambda: not self.presence()["iconic"] and self.wm_state(app) ==
+                           "Normal", NOTICED_S)
+        p = self.presence()
+        self.assertTrue(shown, "expected the alarm to restore the window within %.1f s: saw "
+                        "IsIconic %s, WM_STATE %s, _NET_WM_STATE %s"
+                        % (NOTICED_S, p["iconic"], self.wm_state(app),
+                           sorted(app.net_wm_state())))
+        self.assertTrue(p["visible"], "expected the restored window visible")
+        self.assertEqual("IsViewable", self.map_state(app), "the X window at the alarm")
+        state = app.net_wm_state()
+        self.assertNotIn(HIDDEN, state, "at the alarm: _NET_WM_STATE")
+        self.assertIn("_NET_WM_STATE_ABOVE", state, "at the alarm: _NET_WM_STATE")
+        stacking = self.desk.stacking()
+        self.assertGreater(stacking.index(app.window), stacking.index(other),
+                           "expected the timer stacked above the other window, saw %s"
+                           % [hex(w) for w in stacking])
+        # Wine maps it first where Windows keeps minimised windows, then moves it back.
+        self.assertTrue(wait_until(lambda: app.geometry() == place, NOTICED_S),
+                        "expected the window back at %s, saw %s" % (place, app.geometry()))
+        self.assertFocusStays(app, other, "at the alarm")
+        # On screen: the root window's pixels where the timer is flash red, muted or not.
+        app.wait_colour("red", "the alarm's red on screen", timeout=4)
+        self.assertFlashes(app.watch_colours(3.2), "the restored alarm")
+        self.assertFocusStays(app, other, "during the alarm")
+
+    def test_attention_is_asked_at_the_alarm_and_withdrawn_when_acknowledged(self):
+        app = self.launch()
+        other = self.counting_behind(app, ["3"])
+        # Counting asks for nothing.
+        self.assertNotIn(DEMANDS_ATTENTION, app.net_wm_state(), "while counting")
+
+        self.run_to_alarm(app, start=lambda: None)
+        asked = wait_until(lambda: DEMANDS_ATTENTION in app.net_wm_state(), NOTICED_S)
+        self.assertTrue(asked, "expected %s within %.1f s of the alarm, saw _NET_WM_STATE %s"
+                        % (DEMANDS_ATTENTION, NOTICED_S, sorted(app.net_wm_state())))
+        self.assertFocusStays(app, other, "asking for attention")
+        # It stays asked for while the alarm goes on.
+        time.sleep(1.2)
+        self.assertIn(DEMANDS_ATTENTION, app.net_wm_state(), "a second into the alarm")
+
+        app.click("RUN")
+        app.wait_for(lambda v: v.caption == "RUN", "RUN to acknowledge")
+        self.assertTrue(wait_until(lambda: DEMANDS_ATTENTION not in app.net_wm_state(),
+                                   NOTICED_S),
+                        "expected %s withdrawn once acknowledged, saw _NET_WM_STATE %s"
+                        % (DEMANDS_ATTENTION, sorted(app.net_wm_state())))
+        # Back in the other program, nothing asks again.
+        app.activate(other)
+        time.sleep(0.6)
+        self.assertNotIn(DEMANDS_ATTENTION, app.net_wm_state(), "after acknowledging")
+
+
+if __name__ == "__main__":
+    unittest.main()
