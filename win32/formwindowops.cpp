@@ -25,20 +25,30 @@ int fieldId(TimeField field) {
 
 bool checked(HWND box) { return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
-constexpr UINT_PTR RestoredTimer = 0x5253;
-// How long a restored window refuses activation: longer than a window
-// manager takes to answer the restore, shorter than a user takes to reach
-// for the window.
-constexpr UINT RestoredMs = 1500;
+// Some window managers (openbox) give the focus to a window that leaves the
+// iconic state, and under Wine the window can turn the focus down only while
+// it cannot be activated at all. So a restored window refuses activation
+// while it settles: longer than a window manager takes to answer the restore,
+// shorter than a user takes to reach for the window.
+constexpr UINT_PTR SettlingTimer = 0x5253;
+constexpr UINT SettlingMs = 1500;
 
-void setNoActivate(HWND window, bool on) {
+void allowActivation(HWND window) {
+    KillTimer(window, SettlingTimer);
     const LONG_PTR ex = GetWindowLongPtrW(window, GWL_EXSTYLE);
-    SetWindowLongPtrW(window, GWL_EXSTYLE, on ? ex | WS_EX_NOACTIVATE : ex & ~WS_EX_NOACTIVATE);
+    if (!(ex & WS_EX_NOACTIVATE)) return;
+    SetWindowLongPtrW(window, GWL_EXSTYLE, ex & ~WS_EX_NOACTIVATE);
+    // The style counts (for the taskbar too) once the frame is told of it.
+    SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
-void CALLBACK restoredSettled(HWND window, UINT, UINT_PTR id, DWORD) {
-    KillTimer(window, id);
-    setNoActivate(window, false);
+void CALLBACK settled(HWND window, UINT, UINT_PTR, DWORD) { allowActivation(window); }
+
+void refuseActivation(HWND window) {
+    SetWindowLongPtrW(window, GWL_EXSTYLE,
+                      GetWindowLongPtrW(window, GWL_EXSTYLE) | WS_EX_NOACTIVATE);
+    SetTimer(window, SettlingTimer, SettlingMs, settled);
 }
 
 }  // namespace
@@ -99,12 +109,10 @@ void FormWindowOps::callAttention(bool on) {
     if (on && IsIconic(window)) {
         // Back where it was, above the others, with the keyboard focus left
         // in the window that has it.
-        // Some window managers (openbox) hand the focus to a window that
-        // leaves the iconic state; under Wine the window may refuse it only
-        // while it cannot be activated at all.
-        setNoActivate(window, true);
+        refuseActivation(window);
         ShowWindow(window, SW_SHOWNOACTIVATE);
-        SetTimer(window, RestoredTimer, RestoredMs, restoredSettled);
+    } else if (!on) {
+        allowActivation(window);
     }
     // The taskbar button (under X: _NET_WM_STATE_DEMANDS_ATTENTION, which
     // Wine sets only on a mapped window, hence after the restore) flashes

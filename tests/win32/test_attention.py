@@ -9,8 +9,9 @@ import re
 import time
 import unittest
 
+import winedesk
 import winescenario
-from xsession import wait_until
+from xsession import HarnessError, wait_until
 
 DEMANDS_ATTENTION = "_NET_WM_STATE_DEMANDS_ATTENTION"
 HIDDEN = "_NET_WM_STATE_HIDDEN"
@@ -19,8 +20,31 @@ HIDDEN = "_NET_WM_STATE_HIDDEN"
 NOTICED_S = 2.0
 
 
+class FluxboxDesktop(winedesk.WineDesktop):
+    """The Wine desktop under fluxbox.
+
+    Wine 8 turns FlashWindowEx into a _NET_WM_STATE_DEMANDS_ATTENTION request
+    that only window managers listening for SubstructureNotify on the root
+    window receive; fluxbox does, openbox and i3 do not (the same request
+    sent with SubstructureRedirect, as wmctrl sends it, works in openbox)."""
+
+    def _start_wm(self):
+        self.spawn("fluxbox", ["fluxbox"])
+        if not wait_until(lambda: "window id" in self.x(
+                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False), 15):
+            raise HarnessError("fluxbox did not come up")
+
+
 class Attention(winescenario.WineCase):
     sound = False
+
+    def open_desktop(self, width, height, sound):
+        if self._testMethodName.startswith("test_attention_"):
+            desk = FluxboxDesktop(sound=sound, width=width, height=height)
+            desk.__enter__()
+            self.addCleanup(desk.close)
+            return desk
+        return super().open_desktop(width, height, sound)
 
     def presence(self):
         """IsIconic, IsWindowVisible and the foreground window, read in the prefix."""
@@ -97,6 +121,12 @@ class Attention(winescenario.WineCase):
         app.wait_colour("red", "the alarm's red on screen", timeout=4)
         self.assertFlashes(app.watch_colours(3.2), "the restored alarm")
         self.assertFocusStays(app, other, "during the alarm")
+        # Settled, it is an ordinary window again: on the taskbar and the pager.
+        self.assertTrue(wait_until(lambda: not {"_NET_WM_STATE_SKIP_TASKBAR",
+                                                "_NET_WM_STATE_SKIP_PAGER"} &
+                                   app.net_wm_state(), NOTICED_S),
+                        "expected the window back on the taskbar during the alarm, saw "
+                        "_NET_WM_STATE %s" % sorted(app.net_wm_state()))
 
     def test_attention_is_asked_at_the_alarm_and_withdrawn_when_acknowledged(self):
         app = self.launch()
