@@ -43,7 +43,21 @@ void allowActivation(HWND window) {
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
-void CALLBACK settled(HWND window, UINT, UINT_PTR, DWORD) { allowActivation(window); }
+// The taskbar button (under X: _NET_WM_STATE_DEMANDS_ATTENTION) flashes
+// until the window is brought to the front or the call is withdrawn.
+void flash(HWND window, bool on) {
+    const DWORD flags = on ? FLASHW_ALL | FLASHW_TIMERNOFG : FLASHW_STOP;
+    FLASHWINFO info{sizeof info, window, flags, 0, 0};
+    FlashWindowEx(&info);
+}
+
+void CALLBACK settled(HWND window, UINT, UINT_PTR, DWORD) {
+    allowActivation(window);
+    // Asked again now that it is an ordinary window: some window managers
+    // (fluxbox) pass over a call from a window that is just leaving the
+    // iconic state.
+    flash(window, true);
+}
 
 void refuseActivation(HWND window) {
     SetWindowLongPtrW(window, GWL_EXSTYLE,
@@ -114,12 +128,9 @@ void FormWindowOps::callAttention(bool on) {
     } else if (!on) {
         allowActivation(window);
     }
-    // The taskbar button (under X: _NET_WM_STATE_DEMANDS_ATTENTION, which
-    // Wine sets only on a mapped window, hence after the restore) flashes
-    // until the window is brought to the front or the alarm acknowledged.
-    const DWORD flags = on ? FLASHW_ALL | FLASHW_TIMERNOFG : FLASHW_STOP;
-    FLASHWINFO flash{sizeof flash, window, flags, 0, 0};
-    FlashWindowEx(&flash);
+    // Under Wine the call reaches the window manager only from a mapped
+    // window, hence after the restore.
+    flash(window, on);
     if (on) announceAlarm(window);
 }
 

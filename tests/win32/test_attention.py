@@ -18,6 +18,8 @@ HIDDEN = "_NET_WM_STATE_HIDDEN"
 # The alarm starts within the tick that ends the run; a user would call a
 # window that took longer than this to appear lost.
 NOTICED_S = 2.0
+# How long a restored window takes to settle (refusing activation meanwhile).
+SETTLING_S = 1.5
 
 
 class FluxboxDesktop(winedesk.WineDesktop):
@@ -129,31 +131,45 @@ class Attention(winescenario.WineCase):
                         "_NET_WM_STATE %s" % sorted(app.net_wm_state()))
 
     def test_attention_is_asked_at_the_alarm_and_withdrawn_when_acknowledged(self):
-        app = self.launch()
-        other = self.counting_behind(app, ["3"])
-        # Counting asks for nothing.
-        self.assertNotIn(DEMANDS_ATTENTION, app.net_wm_state(), "while counting")
+        # (where the window is at zero, by when the call must show): a restored window
+        # asks again once it has settled, as some window managers pass over a call from
+        # a window just leaving the iconic state.
+        rows = [("behind another window", False, NOTICED_S),
+                ("minimised", True, NOTICED_S + SETTLING_S)]
+        for tag, minimised, within in rows:
+            with self.subTest(tag):
+                app = self.launch()
+                other = self.counting_behind(app, ["3"])
+                if minimised:
+                    self.desk.x(["xdotool", "windowminimize", "--sync", str(app.window)])
+                # Counting asks for nothing.
+                self.assertNotIn(DEMANDS_ATTENTION, app.net_wm_state(), "%s, counting" % tag)
 
-        self.run_to_alarm(app, start=lambda: None)
-        asked = wait_until(lambda: DEMANDS_ATTENTION in app.net_wm_state(), NOTICED_S)
-        self.assertTrue(asked, "expected %s within %.1f s of the alarm, saw _NET_WM_STATE %s"
-                        % (DEMANDS_ATTENTION, NOTICED_S, sorted(app.net_wm_state())))
-        self.assertFocusStays(app, other, "asking for attention")
-        # It stays asked for while the alarm goes on.
-        time.sleep(1.2)
-        self.assertIn(DEMANDS_ATTENTION, app.net_wm_state(), "a second into the alarm")
+                self.run_to_alarm(app, start=lambda: None)
+                asked = wait_until(lambda: DEMANDS_ATTENTION in app.net_wm_state(), within)
+                self.assertTrue(asked, "%s: expected %s within %.1f s of the alarm, saw "
+                                "_NET_WM_STATE %s" % (tag, DEMANDS_ATTENTION, within,
+                                                      sorted(app.net_wm_state())))
+                self.assertFocusStays(app, other, "%s, asking for attention" % tag)
+                # It stays asked for while the alarm goes on.
+                time.sleep(1.2)
+                self.assertIn(DEMANDS_ATTENTION, app.net_wm_state(),
+                              "%s, a second into the alarm" % tag)
 
-        app.click("RUN")
-        app.wait_for(lambda v: v.caption == "RUN", "RUN to acknowledge")
-        self.assertTrue(wait_until(lambda: DEMANDS_ATTENTION not in app.net_wm_state(),
-                                   NOTICED_S),
-                        "expected %s withdrawn once acknowledged, saw _NET_WM_STATE %s"
-                        % (DEMANDS_ATTENTION, sorted(app.net_wm_state())))
-        # Back in the other program, nothing asks again.
-        app.activate(other)
-        time.sleep(0.6)
-        self.assertNotIn(DEMANDS_ATTENTION, app.net_wm_state(), "after acknowledging")
-
+                app.click("RUN")
+                app.wait_for(lambda v: v.caption == "RUN", "RUN to acknowledge")
+                self.assertTrue(wait_until(lambda: DEMANDS_ATTENTION not in
+                                           app.net_wm_state(), NOTICED_S),
+                                "%s: expected %s withdrawn once acknowledged, saw "
+                                "_NET_WM_STATE %s" % (tag, DEMANDS_ATTENTION,
+                                                      sorted(app.net_wm_state())))
+                # Back in the other program, nothing asks again.
+                app.activate(other)
+                time.sleep(0.6)
+                self.assertNotIn(DEMANDS_ATTENTION, app.net_wm_state(),
+                                 "%s, after acknowledging" % tag)
+                app.close()
+                self.assertEqual(0, app.wait_exit(10), "%s: the timer closed" % tag)
 
 if __name__ == "__main__":
     unittest.main()
