@@ -2,6 +2,8 @@
 #include "formwindowops.h"
 
 #include <windows.h>
+// After windows.h.
+#include <shobjidl.h>
 
 #include "accessibility.h"
 #include "alarm.h"
@@ -49,6 +51,29 @@ void flash(HWND window, bool on) {
     const DWORD flags = on ? FLASHW_ALL | FLASHW_TIMERNOFG : FLASHW_STOP;
     FLASHWINFO info{sizeof info, window, flags, 0, 0};
     FlashWindowEx(&info);
+}
+
+// Windows' virtual desktops: a window on another desktop than the user's
+// moves to the user's, which is the foreground window's (nothing names the
+// current desktop). It stays there after the alarm. Where there are none
+// (before Windows 10, under Wine) nothing happens.
+void bringToUsersDesktop(HWND window) {
+    HWND user = GetForegroundWindow();
+    if (!user || user == window) return;
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (FAILED(com) && com != RPC_E_CHANGED_MODE) return;
+    IVirtualDesktopManager *desktops = nullptr;
+    if (SUCCEEDED(CoCreateInstance(__uuidof(VirtualDesktopManager), nullptr, CLSCTX_ALL,
+                                   __uuidof(IVirtualDesktopManager),
+                                   reinterpret_cast<void **>(&desktops)))) {
+        BOOL here = TRUE;
+        GUID desktop{};
+        if (SUCCEEDED(desktops->IsWindowOnCurrentVirtualDesktop(window, &here)) && !here &&
+            SUCCEEDED(desktops->GetWindowDesktopId(user, &desktop)) && desktop != GUID{})
+            desktops->MoveWindowToDesktop(window, desktop);
+        desktops->Release();
+    }
+    if (SUCCEEDED(com)) CoUninitialize();
 }
 
 void CALLBACK settled(HWND window, UINT, UINT_PTR, DWORD) {
@@ -120,6 +145,7 @@ void FormWindowOps::setStayOnTop(bool onTop) {
 
 void FormWindowOps::callAttention(bool on) {
     HWND window = m_form.m_window;
+    if (on) bringToUsersDesktop(window);
     if (on && IsIconic(window)) {
         // Back where it was, above the others, with the keyboard focus left
         // in the window that has it.
