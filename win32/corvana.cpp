@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "accessibility.h"
 #include "alarm.h"
 #include "buttons.h"
 #include "flatbutton.h"
@@ -107,6 +108,7 @@ LRESULT TMainForm::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_CREATE:
             m_tone.setWindow(m_window);
             loadDescription();
+            describeForScreenReaders(m_window);
             FormCreate();
             return 0;
         case WM_ERASEBKGND: {

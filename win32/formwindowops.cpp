@@ -2,7 +2,10 @@
 #include "formwindowops.h"
 
 #include <windows.h>
+// After windows.h.
+#include <shobjidl.h>
 
+#include "accessibility.h"
 #include "alarm.h"
 #include "corvana.h"
 #include "widetext.h"
@@ -24,12 +27,77 @@ int fieldId(TimeField field) {
 
 bool checked(HWND box) { return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
+// Some window managers (openbox) give the focus to a window that leaves the
+// iconic state, and under Wine the window can turn the focus down only while
+// it cannot be activated at all. So a restored window refuses activation
+// while it settles: longer than a window manager takes to answer the restore,
+// shorter than a user takes to reach for the window.
+constexpr UINT_PTR SettlingTimer = 0x5253;
+constexpr UINT SettlingMs = 1500;
+
+void allowActivation(HWND window) {
+    KillTimer(window, SettlingTimer);
+    const LONG_PTR ex = GetWindowLongPtrW(window, GWL_EXSTYLE);
+    if (!(ex & WS_EX_NOACTIVATE)) return;
+    SetWindowLongPtrW(window, GWL_EXSTYLE, ex & ~WS_EX_NOACTIVATE);
+    // The style counts (for the taskbar too) once the frame is told of it.
+    SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+// The taskbar button (under X: _NET_WM_STATE_DEMANDS_ATTENTION) flashes
+// until the window is brought to the front or the call is withdrawn.
+void flash(HWND window, bool on) {
+    const DWORD flags = on ? FLASHW_ALL | FLASHW_TIMERNOFG : FLASHW_STOP;
+    FLASHWINFO info{sizeof info, window, flags, 0, 0};
+    FlashWindowEx(&info);
+}
+
+// Windows' virtual desktops: a window on another desktop than the user's
+// moves to the user's, which is the foreground window's (nothing names the
+// current desktop). It stays there after the alarm. Where there are none
+// (before Windows 10, under Wine) nothing happens.
+void bringToUsersDesktop(HWND window) {
+    HWND user = GetForegroundWindow();
+    if (!user || user == window) return;
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (FAILED(com) && com != RPC_E_CHANGED_MODE) return;
+    IVirtualDesktopManager *desktops = nullptr;
+    if (SUCCEEDED(CoCreateInstance(__uuidof(VirtualDesktopManager), nullptr, CLSCTX_ALL,
+                                   __uuidof(IVirtualDesktopManager),
+                                   reinterpret_cast<void **>(&desktops)))) {
+        BOOL here = TRUE;
+        GUID desktop{};
+        if (SUCCEEDED(desktops->IsWindowOnCurrentVirtualDesktop(window, &here)) && !here &&
+            SUCCEEDED(desktops->GetWindowDesktopId(user, &desktop)) && desktop != GUID{})
+            desktops->MoveWindowToDesktop(window, desktop);
+        desktops->Release();
+    }
+    if (SUCCEEDED(com)) CoUninitialize();
+}
+
+void CALLBACK settled(HWND window, UINT, UINT_PTR, DWORD) {
+    allowActivation(window);
+    // Asked again now that it is an ordinary window: some window managers
+    // (fluxbox) pass over a call from a window that is just leaving the
+    // iconic state.
+    flash(window, true);
+}
+
+void refuseActivation(HWND window) {
+    SetWindowLongPtrW(window, GWL_EXSTYLE,
+                      GetWindowLongPtrW(window, GWL_EXSTYLE) | WS_EX_NOACTIVATE);
+    SetTimer(window, SettlingTimer, SettlingMs, settled);
+}
+
 }  // namespace
 
 void FormWindowOps::setTimeField(TimeField field, std::string_view text) {
     const int id = fieldId(field);
-    SetWindowTextW(m_form.control(id), widen(text).c_str());
+    HWND label = m_form.control(id);
+    SetWindowTextW(label, widen(text).c_str());
     m_form.layout(id);
+    fieldChanged(label);
 }
 
 void FormWindowOps::setStartCaption(std::string_view caption) {
@@ -75,7 +143,22 @@ void FormWindowOps::setStayOnTop(bool onTop) {
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-void FormWindowOps::callAttention(bool) {}
+void FormWindowOps::callAttention(bool on) {
+    HWND window = m_form.m_window;
+    if (on) bringToUsersDesktop(window);
+    if (on && IsIconic(window)) {
+        // Back where it was, above the others, with the keyboard focus left
+        // in the window that has it.
+        refuseActivation(window);
+        ShowWindow(window, SW_SHOWNOACTIVATE);
+    } else if (!on) {
+        allowActivation(window);
+    }
+    // Under Wine the call reaches the window manager only from a mapped
+    // window, hence after the restore.
+    flash(window, on);
+    if (on) announceAlarm(window);
+}
 
 void FormWindowOps::beep(unsigned frequencyHz, unsigned durationMs) {
     m_form.m_tone.play(frequencyHz, durationMs);

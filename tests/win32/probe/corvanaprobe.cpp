@@ -15,38 +15,15 @@
 #include <vector>
 
 #include "controlids.h"
+#include "msaaprobe.h"
+#include "probejson.h"
 
 namespace {
 
+using corvana::probe::boolean;
+using corvana::probe::quoted;
 using corvana::win32::MainFormClass;
 using corvana::win32::MainFormTitle;
-
-std::string narrow(const std::wstring &wide) {
-    if (wide.empty()) return {};
-    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                           nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), length,
-                        nullptr, nullptr);
-    return out;
-}
-
-std::string quoted(const std::wstring &text) {
-    std::string out = "\"";
-    for (char c : narrow(text)) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\u%04x", c);
-            out += esc;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
 
 // WM_GETTEXT, which answers for windows of other processes too.
 std::wstring textOf(HWND window) {
@@ -81,8 +58,6 @@ std::string windowRect(HWND window) {
     GetWindowRect(window, &r);
     return rect(r);
 }
-
-const char *boolean(bool b) { return b ? "true" : "false"; }
 
 std::string describeChild(HWND child) {
     const int id = GetDlgCtrlID(child);
@@ -207,6 +182,10 @@ int wmain() {
     while (std::getline(std::cin, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line == "quit") break;
+        if (const std::string answer = corvana::probe::accessibilityAnswer(line); !answer.empty()) {
+            std::cout << answer << std::endl;
+            continue;
+        }
         std::cout << snapshot() << std::endl;
     }
     return 0;

@@ -1,0 +1,110 @@
+# SPDX-License-Identifier: MIT
+"""The window as a Windows screen reader reads it through MSAA (oleacc, from
+another process): which field is which and its digits, the colons out of the
+reading order, the buttons and boxes as the system reads them, and the
+alarm's start announced by an alert."""
+
+import time
+import unittest
+
+import winescenario
+
+ANNOUNCEMENT = "Time is up"
+EVENT_SYSTEM_ALERT = 0x0002
+ROLE_SYSTEM_ALERT = 8
+
+
+class Accessible(winescenario.WineCase):
+    sound = False
+
+    def tree(self):
+        """The main window's client object and its children, as AccessibleChildren gives them."""
+        t = self.desk.probe.ask(b"msaa\n", "the MSAA tree")
+        self.assertTrue(t.get("found") and t.get("client"),
+                        "expected the window's client object through "
+                        "AccessibleObjectFromWindow, saw %s" % t)
+        return t
+
+    @staticmethod
+    def read(child):
+        """What a reader takes a child for: the client object of its window."""
+        return child.get("client") or child.get("element") or {}
+
+    def spoken(self, tree):
+        """What a screen reader walks through: (role, name, value) of each child not
+        marked invisible."""
+        out = []
+        for c in tree["children"]:
+            o = self.read(c)
+            if "invisible" not in o.get("states", []):
+                out.append((o.get("role"), o.get("name"), o.get("value")))
+        return out
+
+    def test_fields_read_as_hours_minutes_seconds_and_colons_are_passed_over(self):
+        app = self.launch()
+        before = self.tree()
+        app.type("1", "3", "0")
+        app.wait_for(lambda v: v.time == "00:01:30", "00:01:30 typed")
+        tree = self.tree()
+        spoken = self.spoken(tree)
+        fields = [s for s in spoken if s[0] == "static text"]
+        self.assertEqual([("static text", "Hours", "00"), ("static text", "Minutes", "01"),
+                          ("static text", "Seconds", "30")], fields,
+                         "the time fields, each named by what it counts with its digits as "
+                         "its value: saw %s" % spoken)
+        self.assertEqual(["RUN", "CLR", "TOP", "Mute"], [s[1] for s in spoken[3:]],
+                         "after the fields the buttons and boxes, by their texts: saw %s"
+                         % spoken)
+        self.assertNotIn(":", [s[1] for s in spoken], "expected the colons left out of the "
+                         "reading order, saw %s" % spoken)
+        colons = [self.read(c) for c in tree["children"] if self.read(c).get("name") == ":"]
+        self.assertEqual(2, len(colons), "the colons stay in the tree, for the eye: saw %s"
+                         % tree["children"])
+        for label in [self.read(c) for c in tree["children"][:5]]:
+            self.assertNotIn("focusable", label["states"],
+                             "a label never takes the focus: saw %s" % label)
+        # Only the fields' readings changed; the buttons and boxes read as the system's
+        # own objects do.
+        self.assertEqual([self.read(c) for c in before["children"][5:]],
+                         [self.read(c) for c in tree["children"][5:]],
+                         "expected the buttons and boxes unchanged by typing")
+        self.assertEqual("Corvana Timer", tree["client"]["name"], "the window's own object")
+
+    def test_alarm_start_is_announced_once_and_nothing_visible_changes(self):
+        app = self.launch()
+        listening = self.desk.probe.ask(b"listen\n", "to start listening")
+        self.assertTrue(listening["listening"], "expected SetWinEventHook to take")
+        self.start_countdown(app, ["2"])
+        before = self.desk.probe.ask(b"heard\n", "alerts")["alerts"]
+        self.assertEqual([], before, "expected no alert before the alarm")
+
+        self.run_to_alarm(app, start=lambda: None)
+        heard = []
+        deadline = time.monotonic() + 5
+        while not heard and time.monotonic() < deadline:
+            heard = self.desk.probe.ask(b"heard\n", "alerts")["alerts"]
+            time.sleep(0.05)
+        # A second one, if it came, would come with the flashing.
+        time.sleep(1.2)
+        heard += self.desk.probe.ask(b"heard\n", "alerts")["alerts"]
+        self.assertEqual([(EVENT_SYSTEM_ALERT, "TMainForm", ANNOUNCEMENT, ROLE_SYSTEM_ALERT)],
+                         [(a["event"], a["window_class"], (a["object"] or {}).get("name"),
+                           (a["object"] or {}).get("role_id")) for a in heard],
+                         "expected one alert %r from the main window at the alarm, heard %s"
+                         % (ANNOUNCEMENT, heard))
+        # Only assistive technology hears it: the texts and the tree stay as they were.
+        v = app.view()
+        self.assertShows(v, time="00:00:02", caption="STP", top=True, what="at the alarm")
+        self.assertEqual(["00", ":", "00", ":", "02"], v.labels())
+        self.assertNotIn(ANNOUNCEMENT, [self.read(c).get("name")
+                                        for c in self.tree()["children"]])
+
+        app.click("RUN")
+        app.wait_for(lambda v: v.caption == "RUN", "RUN to acknowledge")
+        time.sleep(0.6)
+        self.assertEqual([], self.desk.probe.ask(b"heard\n", "alerts")["alerts"],
+                         "expected nothing more announced once acknowledged")
+
+
+if __name__ == "__main__":
+    unittest.main()

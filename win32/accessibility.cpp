@@ -1,0 +1,336 @@
+// SPDX-License-Identifier: MIT
+#include "accessibility.h"
+
+#include <commctrl.h>
+#include <oleacc.h>
+
+#include <iterator>
+
+#include "controlids.h"
+
+namespace corvana::win32 {
+namespace {
+
+constexpr UINT_PTR AccessibleSubclass = 2;
+// The alert's object on the main window; positive identifiers are the
+// program's own.
+constexpr LONG AlarmNoticeId = 1;
+// What the alert says; the window shows no such text.
+constexpr wchar_t AlarmText[] = L"Time is up";
+
+struct FieldName {
+    int id;
+    const wchar_t *name;
+};
+
+constexpr FieldName FieldNames[] = {{LabHH, L"Hours"}, {LabMM, L"Minutes"}, {LabSS, L"Seconds"}};
+constexpr int Colons[] = {Label1, Label2};
+
+// The apartment the readers' calls come into: the GUI thread's, made the
+// first time a reader asks for one of the objects below, so a program no
+// reader looks at never starts COM.
+bool comReady() {
+    static const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    return SUCCEEDED(hr) || hr == RPC_E_CHANGED_MODE;
+}
+
+bool isSelf(const VARIANT &child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
+
+HRESULT number(VARIANT *out, long value) {
+    if (!out) return E_POINTER;
+    VariantInit(out);
+    out->vt = VT_I4;
+    out->lVal = value;
+    return S_OK;
+}
+
+HRESULT text(BSTR *out, const wchar_t *value) {
+    if (!out) return E_POINTER;
+    *out = value ? SysAllocString(value) : nullptr;
+    return value ? (*out ? S_OK : E_OUTOFMEMORY) : S_FALSE;
+}
+
+HRESULT nothing(VARIANT *out) {
+    if (!out) return E_POINTER;
+    VariantInit(out);
+    return S_FALSE;
+}
+
+// IUnknown and IDispatch for the objects below. Readers call IAccessible
+// itself; IDispatch has no type information to give.
+class ObjectBase : public IAccessible {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **out) override {
+        if (!out) return E_POINTER;
+        if (riid == __uuidof(IUnknown) || riid == __uuidof(IDispatch) ||
+            riid == __uuidof(IAccessible)) {
+            *out = static_cast<IAccessible *>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return queryOther(riid, out);
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override {
+        return static_cast<ULONG>(InterlockedIncrement(&m_refs));
+    }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const LONG refs = InterlockedDecrement(&m_refs);
+        if (refs == 0) delete this;
+        return static_cast<ULONG>(refs);
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT *count) override {
+        if (!count) return E_POINTER;
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo **info) override {
+        if (info) *info = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR *, UINT, LCID, DISPID *) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS *, VARIANT *,
+                                     EXCEPINFO *, UINT *) override {
+        return E_NOTIMPL;
+    }
+    // Set in MSAA's earliest days and long deprecated.
+    HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
+
+protected:
+    virtual ~ObjectBase() = default;
+    virtual HRESULT queryOther(REFIID, void **) { return E_NOINTERFACE; }
+
+private:
+    LONG m_refs = 1;
+};
+
+// A label as the system's standard object reads it, with the name, value,
+// role and state a reader should have: a field is named by what it counts
+// and its digits are its value; a colon (no name given) is out of the
+// reading order.
+class LabelObject final : public ObjectBase {
+public:
+    LabelObject(HWND label, IAccessible *standard, const wchar_t *name)
+        : m_label(label), m_standard(standard), m_name(name) {}
+
+    HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR *out) override {
+        if (isSelf(child) && m_name) return text(out, m_name);
+        return m_standard->get_accName(child, out);
+    }
+    HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR *out) override {
+        if (!isSelf(child) || !m_name) return m_standard->get_accValue(child, out);
+        wchar_t digits[16];
+        GetWindowTextW(m_label, digits, static_cast<int>(std::size(digits)));
+        return text(out, digits);
+    }
+    HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT *out) override {
+        if (isSelf(child)) return number(out, ROLE_SYSTEM_STATICTEXT);
+        return m_standard->get_accRole(child, out);
+    }
+    HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT *out) override {
+        const HRESULT hr = m_standard->get_accState(child, out);
+        if (FAILED(hr) || !isSelf(child) || out->vt != VT_I4) return hr;
+        // Labels never take the focus; the text is there to be read.
+        long state = (out->lVal & ~STATE_SYSTEM_FOCUSABLE) | STATE_SYSTEM_READONLY;
+        if (!m_name) state |= STATE_SYSTEM_INVISIBLE;
+        return number(out, state);
+    }
+
+    HRESULT STDMETHODCALLTYPE get_accParent(IDispatch **out) override {
+        return m_standard->get_accParent(out);
+    }
+    HRESULT STDMETHODCALLTYPE get_accChildCount(long *out) override {
+        return m_standard->get_accChildCount(out);
+    }
+    HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch **out) override {
+        return m_standard->get_accChild(child, out);
+    }
+    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR *out) override {
+        return m_standard->get_accDescription(child, out);
+    }
+    HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR *out) override {
+        return m_standard->get_accHelp(child, out);
+    }
+    HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR *file, VARIANT child, long *topic) override {
+        return m_standard->get_accHelpTopic(file, child, topic);
+    }
+    HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR *out) override {
+        return m_standard->get_accKeyboardShortcut(child, out);
+    }
+    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT *out) override {
+        return m_standard->get_accFocus(out);
+    }
+    HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT *out) override {
+        return m_standard->get_accSelection(out);
+    }
+    HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR *out) override {
+        return m_standard->get_accDefaultAction(child, out);
+    }
+    HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override {
+        return m_standard->accSelect(flags, child);
+    }
+    HRESULT STDMETHODCALLTYPE accLocation(long *x, long *y, long *w, long *h,
+                                          VARIANT child) override {
+        return m_standard->accLocation(x, y, w, h, child);
+    }
+    HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start, VARIANT *out) override {
+        return m_standard->accNavigate(direction, start, out);
+    }
+    HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT *out) override {
+        return m_standard->accHitTest(x, y, out);
+    }
+    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
+        return m_standard->accDoDefaultAction(child);
+    }
+
+private:
+    ~LabelObject() override { m_standard->Release(); }
+    // The window handle and the rest the standard object knows (IOleWindow,
+    // IEnumVARIANT) come from it.
+    HRESULT queryOther(REFIID riid, void **out) override {
+        return m_standard->QueryInterface(riid, out);
+    }
+
+    HWND m_label;
+    IAccessible *m_standard;
+    const wchar_t *m_name;
+};
+
+// The alert the alarm raises: a part of the window that is not in its tree
+// and not on screen, only named by the alert event.
+class AlarmNotice final : public ObjectBase {
+public:
+    explicit AlarmNotice(HWND window) : m_window(window) {}
+
+    HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR *out) override {
+        return isSelf(child) ? text(out, AlarmText) : E_INVALIDARG;
+    }
+    HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT *out) override {
+        return isSelf(child) ? number(out, ROLE_SYSTEM_ALERT) : E_INVALIDARG;
+    }
+    HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT *out) override {
+        return isSelf(child) ? number(out, STATE_SYSTEM_ALERT_HIGH) : E_INVALIDARG;
+    }
+    HRESULT STDMETHODCALLTYPE get_accParent(IDispatch **out) override {
+        return AccessibleObjectFromWindow(m_window, static_cast<DWORD>(OBJID_CLIENT),
+                                          __uuidof(IDispatch), reinterpret_cast<void **>(out));
+    }
+    HRESULT STDMETHODCALLTYPE get_accChildCount(long *out) override {
+        if (!out) return E_POINTER;
+        *out = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_accChild(VARIANT, IDispatch **out) override {
+        if (out) *out = nullptr;
+        return E_INVALIDARG;
+    }
+    HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR *out) override {
+        return none(child, out);
+    }
+    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR *out) override {
+        return none(child, out);
+    }
+    HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR *out) override {
+        return none(child, out);
+    }
+    HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR *file, VARIANT child, long *topic) override {
+        if (topic) *topic = 0;
+        return none(child, file);
+    }
+    HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR *out) override {
+        return none(child, out);
+    }
+    HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR *out) override {
+        return none(child, out);
+    }
+    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT *out) override { return nothing(out); }
+    HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT *out) override { return nothing(out); }
+    HRESULT STDMETHODCALLTYPE accSelect(long, VARIANT) override { return DISP_E_MEMBERNOTFOUND; }
+    HRESULT STDMETHODCALLTYPE accLocation(long *x, long *y, long *w, long *h,
+                                          VARIANT child) override {
+        if (!x || !y || !w || !h) return E_POINTER;
+        if (!isSelf(child)) return E_INVALIDARG;
+        // Where the alarm shows: the whole window, for a magnifier to follow.
+        RECT r{};
+        if (!GetWindowRect(m_window, &r)) return E_FAIL;
+        *x = r.left;
+        *y = r.top;
+        *w = r.right - r.left;
+        *h = r.bottom - r.top;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE accNavigate(long, VARIANT, VARIANT *out) override {
+        return nothing(out);
+    }
+    HRESULT STDMETHODCALLTYPE accHitTest(long, long, VARIANT *out) override { return nothing(out); }
+    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT) override { return DISP_E_MEMBERNOTFOUND; }
+
+private:
+    static HRESULT none(const VARIANT &child, BSTR *out) {
+        if (out) *out = nullptr;
+        return isSelf(child) ? S_FALSE : E_INVALIDARG;
+    }
+
+    HWND m_window;
+};
+
+// WM_GETOBJECT's answer for an object made for the request, which the
+// answer now holds; 0 (the standard object) when it cannot be handed over.
+LRESULT handOver(IAccessible *object, WPARAM wParam) {
+    const LRESULT answer = LresultFromObject(__uuidof(IAccessible), wParam, object);
+    object->Release();
+    return FAILED(static_cast<HRESULT>(answer)) ? 0 : answer;
+}
+
+bool asks(LPARAM lParam, LONG id) { return static_cast<DWORD>(lParam) == static_cast<DWORD>(id); }
+
+LRESULT CALLBACK labelProc(HWND label, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                           DWORD_PTR name) {
+    if (msg == WM_GETOBJECT && asks(lParam, OBJID_CLIENT) && comReady()) {
+        IAccessible *standard = nullptr;
+        if (SUCCEEDED(CreateStdAccessibleObject(label, OBJID_CLIENT, __uuidof(IAccessible),
+                                                reinterpret_cast<void **>(&standard)))) {
+            const auto *fieldName = reinterpret_cast<const wchar_t *>(name);
+            if (const LRESULT answer =
+                    handOver(new LabelObject(label, standard, fieldName), wParam))
+                return answer;
+        }
+    } else if (msg == WM_NCDESTROY) {
+        RemoveWindowSubclass(label, labelProc, AccessibleSubclass);
+    }
+    return DefSubclassProc(label, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK windowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                            DWORD_PTR) {
+    if (msg == WM_GETOBJECT && asks(lParam, AlarmNoticeId) && comReady()) {
+        if (const LRESULT answer = handOver(new AlarmNotice(window), wParam)) return answer;
+    } else if (msg == WM_NCDESTROY) {
+        RemoveWindowSubclass(window, windowProc, AccessibleSubclass);
+    }
+    return DefSubclassProc(window, msg, wParam, lParam);
+}
+
+}  // namespace
+
+void describeForScreenReaders(HWND window) {
+    for (const FieldName &f : FieldNames)
+        SetWindowSubclass(GetDlgItem(window, f.id), labelProc, AccessibleSubclass,
+                          reinterpret_cast<DWORD_PTR>(f.name));
+    for (int id : Colons)
+        SetWindowSubclass(GetDlgItem(window, id), labelProc, AccessibleSubclass, 0);
+    SetWindowSubclass(window, windowProc, AccessibleSubclass, 0);
+}
+
+void announceAlarm(HWND window) {
+    NotifyWinEvent(EVENT_SYSTEM_ALERT, window, AlarmNoticeId, CHILDID_SELF);
+}
+
+void fieldChanged(HWND label) {
+    NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, label, OBJID_CLIENT, CHILDID_SELF);
+}
+
+}  // namespace corvana::win32
