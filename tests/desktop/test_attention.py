@@ -100,6 +100,52 @@ class NotificationBus:
                 if k == "method call" and h.get("member") == "CloseNotification"]
 
 
+# The daemon's colours tell from a screenshot how urgent it took a notification to be.
+DUNSTRC = """
+[global]
+    font = DejaVu Sans 10
+    frame_width = 0
+    geometry = "300x50-20+20"
+[urgency_low]
+    background = "#0000ff"
+    foreground = "#ffffff"
+    timeout = 0
+[urgency_normal]
+    background = "#0000ff"
+    foreground = "#ffffff"
+    timeout = 0
+[urgency_critical]
+    background = "#00ff00"
+    foreground = "#000000"
+    timeout = 0
+"""
+CRITICAL = (0, 255, 0)
+
+
+class Dunst:
+    """A notification daemon from Debian on the private desktop, as a light desktop has."""
+
+    def __init__(self, desk):
+        self.desk = desk
+        conf = os.path.join(desk.root, "dunstrc")
+        with open(conf, "w") as f:
+            f.write(DUNSTRC)
+        desk.spawn("dunst", ["dunst", "-config", conf])
+        if not wait_until(lambda: self.displayed() is not None, 10):
+            raise HarnessError("dunst did not come up on the session bus")
+
+    def displayed(self):
+        """How many notifications show now; None while dunst does not answer."""
+        out = self.desk.x(["dunstctl", "count", "displayed"], check=False).strip()
+        return int(out) if out.isdigit() else None
+
+    def windows(self):
+        """Its windows that are on screen: [(x, y, w, h)]."""
+        out = self.desk.x(["xdotool", "search", "--all", "--onlyvisible", "--class", "^Dunst$"],
+                          check=False)
+        return [self.desk.geometry(int(w)) for w in out.split()]
+
+
 class Attention(scenario.DesktopCase):
     sound = False
 
@@ -228,6 +274,104 @@ class Attention(scenario.DesktopCase):
                     lambda: wm_state(self.desk, app.window) == "Iconic", 3),
                     "%s: expected the timer out of sight on workspace 0 after the alarm" % what)
                 self.desk.stop(app.proc)
+
+    # -- the notification -------------------------------------------------
+
+    def notice(self, bus, count, what):
+        """Waits for the count-th Notify and its answer; fails naming what the bus carried."""
+        ok = wait_until(lambda: len(bus.notifications()) >= count and all(
+            n["id"] or n["error"] for n in bus.notifications()), 5)
+        found = bus.notifications()
+        self.assertTrue(ok, "%s: expected %d notification(s) answered within 5 s, saw %s"
+                        % (what, count, found))
+        self.assertEqual(count, len(found), "%s: expected %d notification(s), saw %s"
+                         % (what, count, found))
+        n = found[-1]
+        self.assertEqual({"app": APP_NAME, "replaces": 0, "icon": APP_ID,
+                          "summary": ANNOUNCEMENT, "body": "00:00:03", "expire": 0,
+                          "urgency": 2, "error": None},
+                         {k: v for k, v in n.items() if k != "id"}, what)
+        return n["id"]
+
+    def test_notification_shows_until_acknowledged_and_closes_with_the_program(self):
+        dunst = Dunst(self.desk)
+        bus = NotificationBus(self.desk)
+        app = self.launch()
+        self.start_countdown(app, ["3"])
+        self.assertEqual([], bus.notifications(), "expected nothing sent to the notification "
+                         "service before the alarm")
+        self.run_to_alarm(app, start=lambda: None)
+        first = self.notice(bus, 1, "the first alarm")
+        self.assertTrue(wait_until(lambda: dunst.displayed() == 1, 3),
+                        "expected dunst to show the notification, it shows %s"
+                        % dunst.displayed())
+        shown = dunst.windows()
+        self.assertEqual(1, len(shown), "expected one dunst window on screen")
+        shot = self.desk.shot(*shown[0])
+        self.assertEqual(CRITICAL, shot.dominant(), "expected the critical colours")
+
+        app.click("RUN")
+        app.wait_for(lambda v: v.caption == "RUN", "the alarm acknowledged")
+        self.assertTrue(wait_until(lambda: bus.closed() == [first] and dunst.displayed() == 0,
+                                   3), "expected the notification %d closed after the click, "
+                        "saw CloseNotification %s, %s showing" % (first, bus.closed(),
+                                                                  dunst.displayed()))
+
+        # The next alarm has a notification of its own, closed with the program.
+        app.click("RUN")
+        self.run_to_alarm(app, start=lambda: None)
+        second = self.notice(bus, 2, "the second alarm")
+        self.assertTrue(wait_until(lambda: dunst.displayed() == 1, 3), "the second alarm")
+        app.close()
+        self.assertEqual(0, app.wait_exit(10), "expected the program to end, exit 0")
+        self.assertEqual([first, second], bus.closed(),
+                         "expected the second notification closed as the program ended")
+        self.assertTrue(wait_until(lambda: dunst.displayed() == 0, 3),
+                        "expected no notification left, dunst shows %s" % dunst.displayed())
+
+    def test_notification_shows_over_a_fullscreen_window(self):
+        dunst = Dunst(self.desk)
+        bus = NotificationBus(self.desk)
+        app = self.launch()
+        self.start_countdown(app, ["3"])
+        _, other = self.desk.other_window()
+        self.desk.x(["wmctrl", "-i", "-r", "%#x" % other, "-b", "add,fullscreen"])
+        app.activate(other)
+        self.assertTrue(wait_until(lambda: self.desk.geometry(other)[2:] == (
+            self.desk.width, self.desk.height), 3), "expected the other window fullscreen")
+        self.run_to_alarm(app, start=lambda: None)
+        self.notice(bus, 1, "the alarm behind a fullscreen window")
+        self.assertTrue(wait_until(lambda: len(dunst.windows()) == 1, 3),
+                        "expected a dunst window on screen")
+        shot = self.desk.shot(*dunst.windows()[0])
+        self.assertEqual(CRITICAL, shot.dominant(), "expected the notification over the "
+                         "fullscreen window, in the critical colours")
+        stacking = self.desk.stacking()
+        scenario.note("over a focused fullscreen window: timer %s, stacking %s, focus %s" % (
+            "above" if stacking.index(app.window) > stacking.index(other) else "below",
+            [hex(w) for w in stacking], hex(self.desk.focus_window() or 0)))
+        self.assertEqual(other, self.desk.focus_window(), "expected the fullscreen window to "
+                         "keep the focus")
+
+
+class WithoutNotificationService(scenario.DesktopCase):
+    def test_alarm_goes_on_without_a_notification_service(self):
+        bus = NotificationBus(self.desk)
+        app = self.launch()
+        rec = self.desk.record().start()
+        self.run_to_alarm(app, ["2"])
+        self.assertFlashes(app.watch_colours(3.2), "without a notification service",
+                           began=self.alarm_began)
+        rec.stop(tail=0.1)
+        self.assertTones(rec, "without a notification service", least=5)
+        self.assertNoWarning(app, 0.5, "without a notification service")
+        found = bus.notifications()
+        self.assertEqual(["org.freedesktop.DBus.Error.ServiceUnknown"],
+                         [n["error"] for n in found], "expected one Notify, refused by the bus")
+        app.click("RUN")
+        app.wait_for(lambda v: v.caption == "RUN", "the alarm acknowledged")
+        self.assertEqual([], bus.closed(), "expected nothing to close")
+        self.assertQuiet(app, 0, "without a notification service", most=0)
 
 
 if __name__ == "__main__":
