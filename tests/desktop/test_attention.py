@@ -164,7 +164,11 @@ class Attention(scenario.DesktopCase):
         late = time.monotonic() - before - int(digits[0])
         self.assertLess(late, 0, "expected the timer out of sight before the end, but that "
                         "took %.1f s past it: make the countdown longer" % late)
-        self.run_to_alarm(app, start=lambda: None)
+        # TOP is ticked at the alarm's start, which shows in the window's state even
+        # while nothing else of it can be seen.
+        started = wait_until(lambda: "_NET_WM_STATE_ABOVE" in app.net_wm_state(),
+                             int(digits[0]) + 5)
+        self.assertTrue(started, "expected the alarm to tick TOP (_NET_WM_STATE_ABOVE)")
         return other
 
     def minimise(self, app, other):
@@ -244,6 +248,8 @@ class Attention(scenario.DesktopCase):
         for minimised in (False, True):
             what = "on another workspace%s" % (", minimised" if minimised else "")
             with self.subTest(what):
+                # Where the last row left the user, should it have failed.
+                self.desk.x(["xdotool", "set_desktop", "0"])
                 app = self.launch()
                 self.addCleanup(self.desk.stop, app.proc)  # should the row fail
 
