@@ -3,6 +3,7 @@
 workspace, behind a fullscreen window; it asks for attention and tells the
 desktop's notification service, and never takes the keyboard focus."""
 
+import contextlib
 import json
 import os
 import re
@@ -155,7 +156,7 @@ class Attention(scenario.DesktopCase):
         """Starts a countdown, hands the focus to another window and takes the timer
         out of sight with away(app, other); returns the other window once the alarm is on."""
         proc, other = self.desk.other_window()
-        self.addCleanup(self.desk.stop, proc)
+        self.row_procs.append(proc)
         self.place = app.geometry()
         # Out of sight its widgets cannot be read: the clock tells the run was still on.
         before = time.monotonic()
@@ -221,14 +222,26 @@ class Attention(scenario.DesktopCase):
         self.assertTrue(cleared, "%s: expected the urgency hint and demands-attention cleared, "
                         "saw (hint, state) %s" % (what, urgent(self.desk, app.window)))
 
+    @contextlib.contextmanager
+    def row(self, what):
+        """One row of a table: a subtest on workspace 0 with a timer of its own, gone at its
+        end, on failure too (its TOP would keep it above the next row's timer)."""
+        with self.subTest(what):
+            self.desk.x(["xdotool", "set_desktop", "0"])
+            app = self.launch()
+            self.row_procs = [app.proc]
+            try:
+                yield app
+            finally:
+                for proc in self.row_procs:
+                    self.desk.stop(proc)
+
     # -- scenarios --------------------------------------------------------
 
     def test_minimised_window_comes_back_at_the_alarm_without_the_focus(self):
         for muted in (False, True):
             what = "minimised, Mute %s" % ("ticked" if muted else "clear")
-            with self.subTest(what):
-                app = self.launch()
-                self.addCleanup(self.desk.stop, app.proc)  # should the row fail
+            with self.row(what) as app:
                 if muted:
                     app.click("Mute")
                     app.wait_for(lambda v: v.mute, "Mute ticked")
@@ -241,18 +254,11 @@ class Attention(scenario.DesktopCase):
                                  "during the alarm (hint, state)" % what)
                 self.acknowledge(app)
                 self.assertAttentionCleared(app, what)
-                # TOP keeps it above the next row's timer.
-                self.desk.stop(app.proc)
 
     def test_alarm_on_another_workspace_shows_on_the_users(self):
         for minimised in (False, True):
             what = "on another workspace%s" % (", minimised" if minimised else "")
-            with self.subTest(what):
-                # Where the last row left the user, should it have failed.
-                self.desk.x(["xdotool", "set_desktop", "0"])
-                app = self.launch()
-                self.addCleanup(self.desk.stop, app.proc)  # should the row fail
-
+            with self.row(what) as app:
                 def away(app, other):
                     if minimised:
                         self.minimise(app, other)
@@ -279,7 +285,6 @@ class Attention(scenario.DesktopCase):
                 self.assertTrue(wait_until(
                     lambda: wm_state(self.desk, app.window) == "Iconic", 3),
                     "%s: expected the timer out of sight on workspace 0 after the alarm" % what)
-                self.desk.stop(app.proc)
 
     # -- the notification -------------------------------------------------
 
