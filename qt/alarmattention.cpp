@@ -194,7 +194,14 @@ void AlarmAttention::setAlarm(bool on) {
             // window again only on the workspace the user is on.
             const std::uint32_t desktop = m_x11->desktop();
             m_madeSticky = desktop != AllDesktops;
-            if (m_madeSticky) m_x11->moveToDesktop(AllDesktops);
+            if (m_madeSticky) {
+                // Some (fluxbox) leave a window they put on every workspace
+                // hidden until the user changes workspace; all show one moved
+                // to the workspace in view.
+                const std::uint32_t current = m_x11->currentDesktop();
+                if (current != desktop && current != AllDesktops) m_x11->moveToDesktop(current);
+                m_x11->moveToDesktop(AllDesktops);
+            }
             // Some window managers (openbox) give the focus to a window they
             // show again; one that refuses the focus is shown without it.
             m_inputWithheld = m_x11->iconic();
