@@ -11,7 +11,7 @@ import time
 import unittest
 
 import scenario
-from desktop import HarnessError, wait_until
+from desktop import Desktop, HarnessError, wait_until
 
 ANNOUNCEMENT = "Time is up"
 APP_NAME = "Corvana Timer"
@@ -147,7 +147,26 @@ class Dunst:
         return [self.desk.geometry(int(w)) for w in out.split()]
 
 
-class Attention(scenario.DesktopCase):
+class FluxboxDesktop(Desktop):
+    """The private desktop under fluxbox, which hides windows of other workspaces and
+    minimised ones its own way."""
+
+    def _start_wm(self):
+        # No wallpaper: fluxbox would report one it cannot set in a window of its own.
+        conf = os.path.join(self.env["HOME"], ".fluxbox")
+        os.makedirs(conf, exist_ok=True)
+        with open(os.path.join(conf, "overlay"), "w") as f:
+            f.write("background: none\n")
+        self.spawn("fluxbox", ["fluxbox"])
+        if not wait_until(lambda: "window id" in self.x(
+                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False), 15):
+            raise HarnessError("fluxbox did not come up")
+
+
+class WhereverTheWindowIs(scenario.DesktopCase):
+    """The window out of sight at the alarm's start, on whatever window manager the
+    desktop runs."""
+
     sound = False
 
     # -- steps ------------------------------------------------------------
@@ -155,8 +174,11 @@ class Attention(scenario.DesktopCase):
     def count_down_elsewhere(self, app, digits, away):
         """Starts a countdown, hands the focus to another window and takes the timer
         out of sight with away(app, other); returns the other window once the alarm is on."""
-        proc, other = self.desk.other_window()
+        # Over the timer's place, so that only a timer above it shows in a screenshot.
+        proc, other = self.desk.other_window("another application, over the timer's place")
         self.row_procs.append(proc)
+        x, y, _, _ = app.frame()
+        self.desk.x(["xdotool", "windowmove", "--sync", str(other), str(x - 20), str(y - 30)])
         self.place = app.geometry()
         # Out of sight its widgets cannot be read: the clock tells the run was still on.
         before = time.monotonic()
@@ -201,11 +223,9 @@ class Attention(scenario.DesktopCase):
         self.assertTrue(placed, "%s: expected the window back in its place %s, saw %s"
                         % (what, self.place, app.geometry()))
         self.assertIn("_NET_WM_STATE_ABOVE", state, what)
-        stacking = self.desk.stacking()
-        self.assertGreater(stacking.index(app.window), stacking.index(other),
-                           "%s: expected the timer above the other window, saw %s"
-                           % (what, [hex(w) for w in stacking]))
-        # On screen, not merely mapped: the shot of its place shows the alarm's red.
+        # On screen and above the other window, which covers its place: the shot of
+        # its place shows the alarm's red. (fluxbox's _NET_CLIENT_LIST_STACKING does not
+        # follow its layers, so the stacking is not read.)
         app.wait_colour("red", "%s: the red of the alarm on screen" % what, timeout=4)
         self.assertEqual((other, other), (self.desk.active_window(), self.desk.focus_window()),
                          "%s: expected the other window %#x to keep the focus (active, "
@@ -238,7 +258,7 @@ class Attention(scenario.DesktopCase):
 
     # -- scenarios --------------------------------------------------------
 
-    def test_minimised_window_comes_back_at_the_alarm_without_the_focus(self):
+    def minimised_comes_back(self):
         for muted in (False, True):
             what = "minimised, Mute %s" % ("ticked" if muted else "clear")
             with self.row(what) as app:
@@ -255,7 +275,7 @@ class Attention(scenario.DesktopCase):
                 self.acknowledge(app)
                 self.assertAttentionCleared(app, what)
 
-    def test_alarm_on_another_workspace_shows_on_the_users(self):
+    def shows_on_the_users_workspace(self):
         for minimised in (False, True):
             what = "on another workspace%s" % (", minimised" if minimised else "")
             with self.row(what) as app:
@@ -285,6 +305,15 @@ class Attention(scenario.DesktopCase):
                 self.assertTrue(wait_until(
                     lambda: wm_state(self.desk, app.window) == "Iconic", 3),
                     "%s: expected the timer out of sight on workspace 0 after the alarm" % what)
+
+
+
+class Attention(WhereverTheWindowIs):
+    def test_minimised_window_comes_back_at_the_alarm_without_the_focus(self):
+        self.minimised_comes_back()
+
+    def test_alarm_on_another_workspace_shows_on_the_users(self):
+        self.shows_on_the_users_workspace()
 
     # -- the notification -------------------------------------------------
 
@@ -363,6 +392,17 @@ class Attention(scenario.DesktopCase):
             [hex(w) for w in stacking], hex(self.desk.focus_window() or 0)))
         self.assertEqual(other, self.desk.focus_window(), "expected the fullscreen window to "
                          "keep the focus")
+
+
+class UnderFluxbox(WhereverTheWindowIs):
+    def open_desktop(self, width, height, sound):
+        return self.enterContext(FluxboxDesktop(sound=sound, width=width, height=height))
+
+    def test_fluxbox_minimised_window_comes_back_without_the_focus(self):
+        self.minimised_comes_back()
+
+    def test_fluxbox_alarm_on_another_workspace_shows_on_the_users(self):
+        self.shows_on_the_users_workspace()
 
 
 class WithoutNotificationService(scenario.DesktopCase):
