@@ -7,6 +7,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QThread>
 #include <QVariantMap>
 #endif
@@ -129,6 +130,9 @@ AlarmNotification::~AlarmNotification() {
 }
 
 void AlarmNotification::show(const QString &summary, const QString &body) {
+    // A window drawn off any screen has no desktop whose user could be told.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == u"offscreen"_s || platform == u"minimal"_s) return;
     if (!m_thread) {
         m_thread = new QThread(this);
         m_thread->setObjectName(u"AlarmNotification"_s);
