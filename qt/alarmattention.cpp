@@ -174,7 +174,6 @@ AlarmAttention::AlarmAttention(QWidget &window) : QObject(&window), m_window(win
 
 AlarmAttention::~AlarmAttention() {
     if (qApp) qApp->removeNativeEventFilter(this);
-    delete m_x11;
 }
 
 void AlarmAttention::setAlarm(bool on) {
@@ -184,7 +183,8 @@ void AlarmAttention::setAlarm(bool on) {
     if (!m_x11) {
         const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
         if (x11 && x11->connection()) {
-            m_x11 = new X11Window(x11->connection(), static_cast<xcb_window_t>(m_window.winId()));
+            m_x11 = std::make_unique<X11Window>(x11->connection(),
+                                                static_cast<xcb_window_t>(m_window.winId()));
             qApp->installNativeEventFilter(this);
         }
     }

@@ -4,6 +4,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QObject>
 #include <QTimer>
+#include <memory>
 
 class QWidget;
 
@@ -35,7 +36,7 @@ private:
     void restoreInput();
 
     QWidget &m_window;
-    X11Window *m_x11 = nullptr;
+    std::unique_ptr<X11Window> m_x11;
     bool m_on = false;
     // Put on every workspace by the alarm, so it goes back to one at its end.
     bool m_madeSticky = false;
