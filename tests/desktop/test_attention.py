@@ -267,7 +267,7 @@ class WhereverTheWindowIs(scenario.DesktopCase):
                     app.wait_for(lambda v: v.mute, "Mute ticked")
                 self.assertEqual((False, False), urgent(self.desk, app.window),
                                  "expected no attention asked before the alarm")
-                other = self.count_down_elsewhere(app, ["3"], self.minimise)
+                other = self.count_down_elsewhere(app, ["5"], self.minimise)
                 self.assertShownWithoutFocus(app, other, what)
                 self.assertEqual((True, True), urgent(self.desk, app.window),
                                  "%s: expected the urgency hint and demands-attention set "
@@ -284,7 +284,7 @@ class WhereverTheWindowIs(scenario.DesktopCase):
                         self.minimise(app, other)
                     self.to_second_workspace(app, other)
 
-                other = self.count_down_elsewhere(app, ["5"], away)
+                other = self.count_down_elsewhere(app, ["7"], away)
                 self.assertShownWithoutFocus(app, other, what)
                 self.assertIn(desktop_of(self.desk, app.window), (1, ALL_DESKTOPS),
                               "%s: expected the timer on the user's workspace 1" % what)
