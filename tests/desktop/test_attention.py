@@ -11,7 +11,7 @@ import time
 import unittest
 
 import scenario
-from desktop import Desktop, HarnessError, wait_until
+from desktop import PYTHON, Desktop, HarnessError, wait_until
 
 ANNOUNCEMENT = "Time is up"
 APP_NAME = "Corvana Timer"
@@ -405,6 +405,40 @@ class UnderFluxbox(WhereverTheWindowIs):
         self.shows_on_the_users_workspace()
 
 
+# A notification service that takes every call and never answers: a hung daemon.
+HUNG_SERVICE = r'''
+from gi.repository import Gio, GLib
+
+XML = """<node><interface name="org.freedesktop.Notifications">
+<method name="Notify"><arg type="s" direction="in"/><arg type="u" direction="in"/>
+<arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="s" direction="in"/>
+<arg type="as" direction="in"/><arg type="a{sv}" direction="in"/><arg type="i" direction="in"/>
+<arg type="u" direction="out"/></method>
+<method name="CloseNotification"><arg type="u" direction="in"/></method>
+</interface></node>"""
+held = []
+
+
+def call(conn, sender, path, iface, method, params, invocation):
+    print(method, flush=True)
+    held.append(invocation)
+
+
+def bus(conn, name):
+    conn.register_object("/org/freedesktop/Notifications",
+                         Gio.DBusNodeInfo.new_for_xml(XML).interfaces[0], call, None, None)
+
+
+def acquired(conn, name):
+    print("ready", flush=True)
+
+
+Gio.bus_own_name(Gio.BusType.SESSION, "org.freedesktop.Notifications",
+                 Gio.BusNameOwnerFlags.NONE, bus, acquired, None)
+GLib.MainLoop().run()
+'''
+
+
 class WithoutNotificationService(scenario.DesktopCase):
     def test_alarm_goes_on_without_a_notification_service(self):
         bus = NotificationBus(self.desk)
@@ -423,6 +457,34 @@ class WithoutNotificationService(scenario.DesktopCase):
         app.wait_for(lambda v: v.caption == "RUN", "the alarm acknowledged")
         self.assertEqual([], bus.closed(), "expected nothing to close")
         self.assertQuiet(app, 0, "without a notification service", most=0)
+
+    def test_alarm_goes_on_while_the_notification_service_hangs(self):
+        log = os.path.join(self.desk.root, "logs", "hung-service.out")
+        self.desk.spawn("hung-service", [PYTHON, "-c", HUNG_SERVICE], stdout=open(log, "wb"))
+
+        def said():
+            with open(log) as f:
+                return f.read().split()
+
+        if not wait_until(lambda: "ready" in said(), 10):
+            raise HarnessError("the hung notification service did not take its name")
+        app = self.launch()
+        rec = self.desk.record().start()
+        self.run_to_alarm(app, ["2"])
+        # The GUI thread goes on as if there were no service: answers, flashes, tones.
+        colours = self.watch_responsive(app, 3.2)
+        self.assertFlashes(colours, "with a hung notification service", began=self.alarm_began)
+        rec.stop(tail=0.1)
+        self.assertTones(rec, "with a hung notification service", least=5)
+        self.assertEqual(["ready", "Notify"], said(), "expected one Notify to the service")
+        app.click("RUN")
+        app.wait_for(lambda v: v.caption == "RUN", "the alarm acknowledged")
+        # At the end the program waits a few seconds at most for the call it left.
+        closed = time.monotonic()
+        app.close()
+        self.assertEqual(0, app.wait_exit(10), "expected the program to end within 10 s, "
+                         "exit 0, with the notification service hung")
+        scenario.note("ended %.2f s after the close" % (time.monotonic() - closed))
 
 
 if __name__ == "__main__":
