@@ -10,9 +10,6 @@
 namespace corvana {
 namespace {
 
-// What a notification says; the window shows no such text.
-const char *const AlarmText = "Time is up";
-
 // A label that is there to be seen, not read: its text stays its name, but it
 // reports itself as not showing, so a screen reader passes over it.
 class DecorativeLabel : public QAccessibleWidget {

@@ -7,9 +7,12 @@
 #include <QWindow>
 
 #include "accessibility.h"
+#include "alarmattention.h"
+#include "alarmnotification.h"
 #include "alarmtone.h"
 #include "appearance.h"
 #include "secondtimer.h"
+#include "timerstate.h"
 #include "ui_corvana.h"
 
 namespace corvana {
@@ -17,6 +20,14 @@ namespace {
 
 QString toQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// As the display shows it: HH:MM:SS, the hours not capped.
+QString durationText(std::uint32_t secs) {
+    return QStringLiteral("%1:%2:%3")
+        .arg(secs / 3600, 2, 10, QLatin1Char('0'))
+        .arg(secs % 3600 / 60, 2, 10, QLatin1Char('0'))
+        .arg(secs % 60, 2, 10, QLatin1Char('0'));
 }
 
 }  // namespace
@@ -81,7 +92,18 @@ void FormWindowOps::setStayOnTop(bool onTop) {
     if (QWindow *window = m_form.windowHandle()) window->setFlag(Qt::WindowStaysOnTopHint, onTop);
 }
 
-void FormWindowOps::callAttention(bool) {}
+void FormWindowOps::callAttention(bool on) {
+    if (!m_attention && !on) return;
+    if (!m_attention) {
+        m_attention = new AlarmAttention(m_form);
+        m_notification = new AlarmNotification(&m_form);
+    }
+    m_attention->setAlarm(on);
+    if (on)
+        m_notification->show(QString::fromLatin1(AlarmText), durationText(TimerState.SecsSet));
+    else
+        m_notification->close();
+}
 
 void FormWindowOps::beep(unsigned frequencyHz, unsigned durationMs) {
     m_tone.play(frequencyHz, durationMs);

@@ -12,7 +12,9 @@ class TMainForm;
 
 namespace corvana {
 
+class AlarmAttention;
 class AlarmNotice;
+class AlarmNotification;
 class AlarmTone;
 class Appearance;
 class SecondTimer;
@@ -47,6 +49,9 @@ private:
     AlarmTone &m_tone;
     // Made at the first alarm, so that it comes last in the window's reading order.
     AlarmNotice *m_notice = nullptr;
+    // Made at the first alarm: nothing of theirs runs at start-up.
+    AlarmAttention *m_attention = nullptr;
+    AlarmNotification *m_notification = nullptr;
 };
 
 }  // namespace corvana

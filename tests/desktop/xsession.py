@@ -341,12 +341,50 @@ class PrivateDesktop:
 
     # -- D-Bus and AT-SPI -------------------------------------------------
 
+    SESSION_CONF = "/usr/share/dbus-1/session.conf"
+    SERVICE_DIRS = ("/usr/local/share/dbus-1/services", "/usr/share/dbus-1/services")
+
+    def _bus_config(self):
+        """The session bus's options: the system's configuration, with every service it
+        starts on demand but a notification service. A notification daemon installed on
+        the machine would otherwise come up at the first alarm of any test; a test that
+        wants one starts it (xsession never does)."""
+        try:
+            with open(self.SESSION_CONF) as f:
+                conf = f.read()
+        except OSError:
+            return ["--session"]
+        services = self._dir("dbus-services")
+        for d in self.SERVICE_DIRS:
+            for name in sorted(os.listdir(d)) if os.path.isdir(d) else ():
+                path = os.path.join(d, name)
+                try:
+                    with open(path, errors="replace") as f:
+                        text = f.read()
+                except OSError:
+                    continue
+                if re.search(r"^Name=org\.freedesktop\.Notifications\s*$", text, re.M):
+                    continue
+                if not os.path.exists(os.path.join(services, name)):
+                    os.symlink(path, os.path.join(services, name))
+        conf, n = re.subn(r"<standard_session_servicedirs\s*/>",
+                          "<servicedir>%s</servicedir>" % services, conf)
+        if n != 1:
+            return ["--session"]
+        # Relative to the file's own folder, which the copy is not in.
+        conf = conf.replace("<includedir>session.d</includedir>", "<includedir>%s</includedir>"
+                            % os.path.join(os.path.dirname(self.SESSION_CONF), "session.d"))
+        path = os.path.join(self.root, "session.conf")
+        with open(path, "w") as f:
+            f.write(conf)
+        return ["--config-file=" + path]
+
     def _start_dbus(self):
         rfd, wfd = os.pipe()
         bus = os.path.join(self.env["XDG_RUNTIME_DIR"], "bus")
         try:
-            self.spawn("dbus-daemon", ["dbus-daemon", "--session", "--nofork", "--nopidfile",
-                                       "--address=unix:path=" + bus,
+            self.spawn("dbus-daemon", ["dbus-daemon", *self._bus_config(), "--nofork",
+                                       "--nopidfile", "--address=unix:path=" + bus,
                                        "--print-address=%d" % wfd], pass_fds=(wfd,))
         finally:
             os.close(wfd)

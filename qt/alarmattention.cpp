@@ -1,0 +1,263 @@
+// SPDX-License-Identifier: MIT
+#include "alarmattention.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#if defined(CORVANA_HAVE_XCB)
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#endif
+
+namespace corvana {
+
+#if defined(CORVANA_HAVE_XCB)
+
+namespace {
+
+constexpr xcb_atom_t NoAtom = XCB_ATOM_NONE;
+constexpr xcb_window_t NoWindow = XCB_WINDOW_NONE;
+constexpr std::uint32_t InputHint = 1u << 0;
+constexpr std::uint32_t UrgencyHint = 1u << 8;
+constexpr std::uint32_t IconicState = 3;
+constexpr std::uint32_t AllDesktops = 0xFFFFFFFFu;
+constexpr std::uint32_t StateRemove = 0;
+constexpr std::uint32_t StateAdd = 1;
+// The request comes from an application, not a pager or the user.
+constexpr std::uint32_t FromApplication = 1;
+
+struct FreeReply {
+    void operator()(void *reply) const { std::free(reply); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeReply>;
+
+}  // namespace
+
+// The few X11 properties and window manager requests the alarm needs, on
+// Qt's own connection.
+class X11Window {
+public:
+    X11Window(xcb_connection_t *connection, xcb_window_t window)
+        : m_connection(connection), m_window(window) {
+        // All names in one round trip.
+        static constexpr std::array<const char *, AtomCount> Names = {
+            "WM_STATE", "_NET_WM_STATE", "_NET_WM_STATE_DEMANDS_ATTENTION", "_NET_WM_DESKTOP",
+            "_NET_CURRENT_DESKTOP"};
+        std::array<xcb_intern_atom_cookie_t, AtomCount> cookies{};
+        for (std::size_t i = 0; i < AtomCount; ++i)
+            cookies[i] = xcb_intern_atom(
+                m_connection, 0, static_cast<std::uint16_t>(std::strlen(Names[i])), Names[i]);
+        const auto tree = xcb_query_tree(m_connection, m_window);
+        for (std::size_t i = 0; i < AtomCount; ++i) {
+            Reply<xcb_intern_atom_reply_t> reply(
+                xcb_intern_atom_reply(m_connection, cookies[i], nullptr));
+            m_atoms[i] = reply ? reply->atom : NoAtom;
+        }
+        Reply<xcb_query_tree_reply_t> treeReply(xcb_query_tree_reply(m_connection, tree, nullptr));
+        m_root = treeReply ? treeReply->root : NoWindow;
+    }
+
+    bool isStateProperty(xcb_atom_t atom) const { return atom == m_atoms[WmState]; }
+    xcb_window_t window() const { return m_window; }
+
+    bool iconic() const {
+        return cardinal(m_window, m_atoms[WmState], m_atoms[WmState]) == IconicState;
+    }
+
+    std::uint32_t desktop() const {
+        return cardinal(m_window, m_atoms[NetWmDesktop], XCB_ATOM_CARDINAL);
+    }
+    std::uint32_t currentDesktop() const {
+        return cardinal(m_root, m_atoms[NetCurrentDesktop], XCB_ATOM_CARDINAL);
+    }
+
+    // Asks the window manager to move the window to a workspace, or to all.
+    void moveToDesktop(std::uint32_t desktop) {
+        clientMessage(m_atoms[NetWmDesktop], {desktop, FromApplication, 0, 0, 0});
+    }
+
+    void setDemandsAttention(bool on) {
+        clientMessage(m_atoms[NetWmState],
+                      {on ? StateAdd : StateRemove, m_atoms[NetWmStateDemandsAttention], 0,
+                       FromApplication, 0});
+    }
+
+    // Sets or clears flags in WM_HINTS; input says whether the window takes
+    // the focus. Read back first: Qt keeps its own fields there.
+    void setHints(bool urgent, bool input) {
+        std::array<std::uint32_t, 9> hints{};
+        const auto cookie = xcb_get_property(m_connection, 0, m_window, XCB_ATOM_WM_HINTS,
+                                             XCB_ATOM_WM_HINTS, 0, hints.size());
+        Reply<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(m_connection, cookie, nullptr));
+        if (reply && reply->format == 32) {
+            const auto n =
+                std::min<std::size_t>(xcb_get_property_value_length(reply.get()) / 4, hints.size());
+            std::memcpy(hints.data(), xcb_get_property_value(reply.get()), n * 4);
+        }
+        hints[0] = (hints[0] & ~UrgencyHint) | InputHint | (urgent ? UrgencyHint : 0);
+        hints[1] = input ? 1 : 0;
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_HINTS,
+                            XCB_ATOM_WM_HINTS, 32, hints.size(), hints.data());
+    }
+
+    // Mapping an iconic window asks the window manager to show it again.
+    void map() { xcb_map_window(m_connection, m_window); }
+
+    void flush() { xcb_flush(m_connection); }
+
+private:
+    enum Atom {
+        WmState,
+        NetWmState,
+        NetWmStateDemandsAttention,
+        NetWmDesktop,
+        NetCurrentDesktop,
+        AtomCount
+    };
+
+    // The first 32-bit value of a property, or AllDesktops when there is none.
+    std::uint32_t cardinal(xcb_window_t window, xcb_atom_t property, xcb_atom_t type) const {
+        if (property == XCB_ATOM_NONE || window == XCB_WINDOW_NONE) return AllDesktops;
+        const auto cookie = xcb_get_property(m_connection, 0, window, property, type, 0, 1);
+        Reply<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(m_connection, cookie, nullptr));
+        if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+            return AllDesktops;
+        return *static_cast<const std::uint32_t *>(xcb_get_property_value(reply.get()));
+    }
+
+    void clientMessage(xcb_atom_t type, std::array<std::uint32_t, 5> data) {
+        if (type == XCB_ATOM_NONE || m_root == XCB_WINDOW_NONE) return;
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = m_window;
+        event.type = type;
+        std::memcpy(event.data.data32, data.data(), sizeof(event.data.data32));
+        xcb_send_event(m_connection, 0, m_root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&event));
+    }
+
+    xcb_connection_t *m_connection;
+    xcb_window_t m_window;
+    xcb_window_t m_root = XCB_WINDOW_NONE;
+    std::array<xcb_atom_t, AtomCount> m_atoms{};
+};
+
+#else
+
+class X11Window {};
+
+#endif
+
+namespace {
+
+// How long the window refuses the focus at most, should the window manager
+// never report it shown again.
+constexpr int InputFallbackMs = 2000;
+
+}  // namespace
+
+AlarmAttention::AlarmAttention(QWidget &window) : QObject(&window), m_window(window) {
+    m_inputFallback.setSingleShot(true);
+    m_inputFallback.setInterval(InputFallbackMs);
+    connect(&m_inputFallback, &QTimer::timeout, this, &AlarmAttention::restoreInput);
+}
+
+AlarmAttention::~AlarmAttention() {
+    if (qApp) qApp->removeNativeEventFilter(this);
+}
+
+void AlarmAttention::setAlarm(bool on) {
+    if (on == m_on) return;
+    m_on = on;
+#if defined(CORVANA_HAVE_XCB)
+    if (!m_x11) {
+        const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (x11 && x11->connection()) {
+            m_x11 = std::make_unique<X11Window>(x11->connection(),
+                                                static_cast<xcb_window_t>(m_window.winId()));
+            qApp->installNativeEventFilter(this);
+        }
+    }
+    if (m_x11) {
+        if (on) {
+            // Every workspace first: a window manager shows a minimised
+            // window again only on the workspace the user is on.
+            const std::uint32_t desktop = m_x11->desktop();
+            m_madeSticky = desktop != AllDesktops;
+            if (m_madeSticky) {
+                // Some (fluxbox) leave a window they put on every workspace
+                // hidden until the user changes workspace; all show one moved
+                // to the workspace in view.
+                const std::uint32_t current = m_x11->currentDesktop();
+                if (current != desktop && current != AllDesktops) m_x11->moveToDesktop(current);
+                m_x11->moveToDesktop(AllDesktops);
+            }
+            // Some window managers (openbox) give the focus to a window they
+            // show again; one that refuses the focus is shown without it.
+            m_inputWithheld = m_x11->iconic();
+            m_x11->setHints(true, !m_inputWithheld);
+            m_x11->setDemandsAttention(true);
+            if (m_inputWithheld) {
+                m_x11->map();
+                m_inputFallback.start();
+            }
+        } else {
+            m_inputFallback.stop();
+            m_inputWithheld = false;
+            m_x11->setHints(false, true);
+            m_x11->setDemandsAttention(false);
+            // Back on one workspace: the one the user acknowledged it on.
+            if (m_madeSticky) m_x11->moveToDesktop(m_x11->currentDesktop());
+            m_madeSticky = false;
+        }
+        m_x11->flush();
+        return;
+    }
+#endif
+    if (!on) return;
+    if (m_window.isMinimized()) {
+        m_window.setAttribute(Qt::WA_ShowWithoutActivating);
+        m_window.showNormal();
+    }
+    QApplication::alert(&m_window);
+}
+
+void AlarmAttention::restoreInput() {
+#if defined(CORVANA_HAVE_XCB)
+    if (!m_inputWithheld || !m_x11) return;
+    m_inputWithheld = false;
+    m_inputFallback.stop();
+    m_x11->setHints(m_on, true);
+    m_x11->flush();
+#endif
+}
+
+bool AlarmAttention::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) {
+#if defined(CORVANA_HAVE_XCB)
+    if (!m_inputWithheld || !m_x11 || eventType != "xcb_generic_event_t") return false;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+    const auto *property = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+    // The window manager has shown it again, and has settled the focus: the
+    // window may take it from now on.
+    if (property->window == m_x11->window() && m_x11->isStateProperty(property->atom) &&
+        !m_x11->iconic())
+        restoreInput();
+#else
+    Q_UNUSED(eventType);
+    Q_UNUSED(message);
+#endif
+    return false;
+}
+
+}  // namespace corvana

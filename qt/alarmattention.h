@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+#include <QObject>
+#include <QTimer>
+#include <memory>
+
+class QWidget;
+
+namespace corvana {
+
+class X11Window;
+
+// Brings the window to the user while the alarm is on, wherever it is, and
+// asks the desktop for attention, without taking the keyboard focus.
+//
+// On X11: a minimised window is mapped again, one on another workspace is put
+// on every workspace for the alarm's length, and the urgency hint and
+// _NET_WM_STATE_DEMANDS_ATTENTION are set. Acknowledging clears both and
+// leaves the window on the workspace the user is on. Elsewhere only what
+// Qt's public interface offers: a minimised window is shown again and the
+// platform's alert is raised.
+class AlarmAttention : public QObject, public QAbstractNativeEventFilter {
+    Q_OBJECT
+
+public:
+    explicit AlarmAttention(QWidget &window);
+    ~AlarmAttention() override;
+
+    void setAlarm(bool on);
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
+
+private:
+    void restoreInput();
+
+    QWidget &m_window;
+    std::unique_ptr<X11Window> m_x11;
+    bool m_on = false;
+    // Put on every workspace by the alarm, so it goes back to one at its end.
+    bool m_madeSticky = false;
+    // The window refuses the focus while the window manager maps it again.
+    bool m_inputWithheld = false;
+    QTimer m_inputFallback;
+};
+
+}  // namespace corvana
