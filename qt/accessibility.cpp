@@ -6,6 +6,7 @@
 #include <QLabel>
 
 #include "corvana.h"
+#include "texts.h"
 
 namespace corvana {
 namespace {
@@ -46,7 +47,7 @@ QAccessibleInterface *interfaceFor(const QString &className, QObject *object) {
 void installAccessibility() { QAccessible::installFactory(interfaceFor); }
 
 AlarmNotice::AlarmNotice(QWidget &window) : QWidget(&window) {
-    setAccessibleName(QString::fromLatin1(AlarmText));
+    setAccessibleName(QString::fromUtf8(texts::AlarmNotice.data(), texts::AlarmNotice.size()));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     setGeometry(0, 0, 0, 0);

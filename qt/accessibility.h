@@ -5,9 +5,6 @@
 
 namespace corvana {
 
-// What the alarm's notices say; the window shows no such text.
-inline constexpr char AlarmText[] = "Time is up";
-
 // How the window reads to assistive technology: the window is a frame, labels
 // whose form marks them `decorative` (the colons) are left out of what a
 // screen reader reads, and AlarmNotice is a notification. Call before the

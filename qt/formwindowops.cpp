@@ -12,7 +12,7 @@
 #include "alarmtone.h"
 #include "appearance.h"
 #include "secondtimer.h"
-#include "timerstate.h"
+#include "texts.h"
 #include "ui_corvana.h"
 
 namespace corvana {
@@ -20,14 +20,6 @@ namespace {
 
 QString toQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// As the display shows it: HH:MM:SS, the hours not capped.
-QString durationText(std::uint32_t secs) {
-    return QStringLiteral("%1:%2:%3")
-        .arg(secs / 3600, 2, 10, QLatin1Char('0'))
-        .arg(secs % 3600 / 60, 2, 10, QLatin1Char('0'))
-        .arg(secs % 60, 2, 10, QLatin1Char('0'));
 }
 
 }  // namespace
@@ -100,7 +92,10 @@ void FormWindowOps::callAttention(bool on) {
     }
     m_attention->setAlarm(on);
     if (on)
-        m_notification->show(QString::fromLatin1(AlarmText), durationText(TimerState.SecsSet));
+        // The display shows the full duration again by now.
+        m_notification->show(
+            toQString(texts::AlarmNotice),
+            m_ui.LabHH->text() + u':' + m_ui.LabMM->text() + u':' + m_ui.LabSS->text());
     else
         m_notification->close();
 }

@@ -7,6 +7,8 @@
 #include <iterator>
 
 #include "controlids.h"
+#include "texts.h"
+#include "widetext.h"
 
 namespace corvana::win32 {
 namespace {
@@ -15,8 +17,6 @@ constexpr UINT_PTR AccessibleSubclass = 2;
 // The alert's object on the main window; positive identifiers are the
 // program's own.
 constexpr LONG AlarmNoticeId = 1;
-// What the alert says; the window shows no such text.
-constexpr wchar_t AlarmText[] = L"Time is up";
 
 struct FieldName {
     int id;
@@ -206,7 +206,7 @@ public:
     explicit AlarmNotice(HWND window) : m_window(window) {}
 
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR *out) override {
-        return isSelf(child) ? text(out, AlarmText) : E_INVALIDARG;
+        return isSelf(child) ? text(out, widen(texts::AlarmNotice).c_str()) : E_INVALIDARG;
     }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT *out) override {
         return isSelf(child) ? number(out, ROLE_SYSTEM_ALERT) : E_INVALIDARG;
