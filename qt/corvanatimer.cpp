@@ -7,6 +7,9 @@
 #include "corvana.h"
 #include "platformchoice.h"
 #include "quietrepaint.h"
+#include "windowgonewatch.h"
+#include "x11keyrepeat.h"
+#include "x11windowhints.h"
 
 using namespace Qt::StringLiterals;
 
@@ -26,8 +29,11 @@ int main(int argc, char *argv[]) {
     // a control, which wakes an idle timer for nothing; the window's few small
     // controls paint as fast without the cache.
     QPixmapCache::setCacheLimit(0);
+    corvana::useDetectableAutoRepeat();
 
     corvana::TMainForm MainForm;
+    corvana::FixedWindowHints fixedHints(MainForm);
+    corvana::WindowGoneWatch windowGone(MainForm);
     MainForm.showCentred();
     return app.exec();
 }

@@ -22,6 +22,11 @@ bool HeldKeyGuard::eventFilter(QObject *watched, QEvent *event) {
             m_keys.release(physical, key.timestamp(), key.isAutoRepeat());
         else if (m_keys.repeats(physical, key.timestamp(), key.isAutoRepeat()))
             return true;
+        else
+            // The box takes it (Enter closes it on its press); held on, its
+            // repeats and its release reach the window as a key that went
+            // down elsewhere.
+            m_keys.pressElsewhere(physical, key.timestamp(), false);
     }
     return QObject::eventFilter(watched, event);
 }

@@ -12,7 +12,9 @@ namespace corvana {
 // held Enter read apart, as a plain release and a plain press: the release
 // reaches the timer and opens the warning, and the press that follows must
 // not close it again. The releases go to the gate, which tells a repeat
-// press by them.
+// press by them, and so do the presses the box takes: where X sends a held
+// key's repeats as presses alone, the gate knows them for repeats only when
+// it saw the key go down.
 class HeldKeyGuard : public QObject {
 public:
     explicit HeldKeyGuard(KeyReleaseGate &keys);

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+#include <QObject>
+#include <cstdint>
+
+class QWidget;
+
+namespace corvana {
+
+// Tells every window manager that the form's window is fixed: it may be
+// moved, minimised and closed, never resized or maximised. The size hints
+// (minimum = maximum) say so to some; others read the Motif hints, in which
+// Qt offers resizing for every window and which it writes again whenever the
+// window's flags change (TOP). This writes them back each time, before the
+// window is first mapped and after each of Qt's writes. It acts only on X11.
+class FixedWindowHints : public QObject, public QAbstractNativeEventFilter {
+public:
+    // Construct before the window is created (shown), so the window manager
+    // never maps it with Qt's hints.
+    explicit FixedWindowHints(QWidget &form);
+    ~FixedWindowHints() override;
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void write();
+
+    QWidget &m_form;
+    void *m_connection = nullptr;
+    // The atom's name is sent at once and its number taken when first
+    // needed, so start-up waits for no answer of its own; 0 once taken.
+    unsigned m_atomRequest = 0;
+    std::uint32_t m_atom = 0;
+    // Sequence number of the last write: a change notice from it or from an
+    // earlier request needs no answer.
+    unsigned m_lastWrite = 0;
+};
+
+}  // namespace corvana
