@@ -9,7 +9,7 @@
 #include "quietrepaint.h"
 #include "windowgonewatch.h"
 #include "x11keyrepeat.h"
-#include "x11windowhints.h"
+#include "fixedwindow.h"
 
 using namespace Qt::StringLiterals;
 
@@ -32,7 +32,7 @@ int main(int argc, char *argv[]) {
     corvana::useDetectableAutoRepeat();
 
     corvana::TMainForm MainForm;
-    corvana::FixedWindowHints fixedHints(MainForm);
+    corvana::FixedWindow fixedWindow(MainForm);
     corvana::WindowGoneWatch windowGone(MainForm);
     MainForm.showCentred();
     return app.exec();

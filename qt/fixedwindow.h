@@ -9,18 +9,22 @@ class QWidget;
 
 namespace corvana {
 
-// Tells every window manager that the form's window is fixed: it may be
-// moved, minimised and closed, never resized or maximised. The size hints
-// (minimum = maximum) say so to some; others read the Motif hints, in which
-// Qt offers resizing for every window and which it writes again whenever the
-// window's flags change (TOP). This writes them back each time, before the
-// window is first mapped and after each of Qt's writes. It acts only on X11.
-class FixedWindowHints : public QObject, public QAbstractNativeEventFilter {
+// Keeps the form's window fixed on X11: it may be moved, minimised and
+// closed, never resized, maximised or made full screen.
+//
+// The size hints (minimum = maximum) tell some window managers so; others
+// read the Motif hints, in which Qt offers resizing for every window and
+// which it writes again whenever the window's flags change (TOP). This writes
+// them back each time, before the window is first mapped and after each of
+// Qt's writes. Where a window manager resizes the window anyway (fluxbox on a
+// request to maximise it, i3 on another client's request), the window asks
+// for its own size and state back.
+class FixedWindow : public QObject, public QAbstractNativeEventFilter {
 public:
     // Construct before the window is created (shown), so the window manager
     // never maps it with Qt's hints.
-    explicit FixedWindowHints(QWidget &form);
-    ~FixedWindowHints() override;
+    explicit FixedWindow(QWidget &form);
+    ~FixedWindow() override;
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
@@ -28,7 +32,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void write();
+    void writeHints();
+    bool forced() const;
+    void restore();
 
     QWidget &m_form;
     void *m_connection = nullptr;
@@ -39,6 +45,7 @@ private:
     // Sequence number of the last write: a change notice from it or from an
     // earlier request needs no answer.
     unsigned m_lastWrite = 0;
+    bool m_restoreQueued = false;
 };
 
 }  // namespace corvana

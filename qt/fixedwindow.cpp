@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "x11windowhints.h"
+#include "fixedwindow.h"
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWidget>
 
 #if defined(CORVANA_HAVE_XCB)
@@ -13,6 +14,11 @@
 #endif
 
 namespace corvana {
+namespace {
+
+constexpr std::chrono::milliseconds RestoreDelay{100};
+
+}  // namespace
 
 #if defined(CORVANA_HAVE_XCB)
 namespace {
@@ -61,7 +67,7 @@ xcb_connection_t *connectionOf(void *connection) {
 }  // namespace
 #endif
 
-FixedWindowHints::FixedWindowHints(QWidget &form) : m_form(form) {
+FixedWindow::FixedWindow(QWidget &form) : m_form(form) {
 #if defined(CORVANA_HAVE_XCB)
     const auto *x11 =
         qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -72,11 +78,11 @@ FixedWindowHints::FixedWindowHints(QWidget &form) : m_form(form) {
         xcb_intern_atom(connection, 0, std::strlen(MotifHintsName), MotifHintsName).sequence;
     m_form.installEventFilter(this);
     qGuiApp->installNativeEventFilter(this);
-    if (m_form.internalWinId()) write();
+    if (m_form.internalWinId()) writeHints();
 #endif
 }
 
-FixedWindowHints::~FixedWindowHints() {
+FixedWindow::~FixedWindow() {
     if (qGuiApp) qGuiApp->removeNativeEventFilter(this);
 #if defined(CORVANA_HAVE_XCB)
     // An answer never taken would stay queued in the connection.
@@ -84,14 +90,50 @@ FixedWindowHints::~FixedWindowHints() {
 #endif
 }
 
-bool FixedWindowHints::eventFilter(QObject *watched, QEvent *event) {
-    // The native window is made (Qt writes its hints) before it is mapped.
-    if (watched == &m_form && event->type() == QEvent::WinIdChange && m_form.internalWinId())
-        write();
+bool FixedWindow::eventFilter(QObject *watched, QEvent *event) {
+    if (watched != &m_form) return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+        case QEvent::WinIdChange:
+            // The native window is made (Qt writes its hints) before it is mapped.
+            if (m_form.internalWinId()) writeHints();
+            break;
+        case QEvent::Resize:
+        case QEvent::WindowStateChange:
+            // Once the window manager is done with its change (a new size,
+            // then the state that brought it), not in the middle of it.
+            if (!m_restoreQueued && forced()) {
+                m_restoreQueued = true;
+                QTimer::singleShot(RestoreDelay, this, &FixedWindow::restore);
+            }
+            break;
+        default:
+            break;
+    }
     return QObject::eventFilter(watched, event);
 }
 
-bool FixedWindowHints::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) {
+bool FixedWindow::forced() const {
+    const bool fixedSize = m_form.minimumSize() == m_form.maximumSize();
+    return (m_form.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) ||
+           (fixedSize && m_form.size() != m_form.minimumSize());
+}
+
+void FixedWindow::restore() {
+    m_restoreQueued = false;
+    if (!forced()) return;
+    // A window manager that insists gets one request back per change it
+    // makes, never a tug of war: an unchanged size brings no new event.
+    const Qt::WindowStates state = m_form.windowState();
+    const Qt::WindowStates large = Qt::WindowMaximized | Qt::WindowFullScreen;
+    // Out of the state, the window manager puts the window back where it
+    // was; a size asked for now would come with the large window's place.
+    if (state & large)
+        m_form.setWindowState(state & ~large);
+    else
+        m_form.resize(m_form.minimumSize());
+}
+
+bool FixedWindow::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) {
 #if defined(CORVANA_HAVE_XCB)
     if (!m_atom || eventType != "xcb_generic_event_t") return false;
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
@@ -103,7 +145,7 @@ bool FixedWindowHints::nativeEventFilter(const QByteArray &eventType, void *mess
     // Events carry the low 16 bits of the last request the server had
     // handled: a write after ours is Qt's.
     if (static_cast<std::int16_t>(change->sequence - static_cast<std::uint16_t>(m_lastWrite)) > 0)
-        write();
+        writeHints();
 #else
     Q_UNUSED(eventType);
     Q_UNUSED(message);
@@ -111,7 +153,7 @@ bool FixedWindowHints::nativeEventFilter(const QByteArray &eventType, void *mess
     return false;
 }
 
-void FixedWindowHints::write() {
+void FixedWindow::writeHints() {
 #if defined(CORVANA_HAVE_XCB)
     xcb_connection_t *connection = connectionOf(m_connection);
     if (m_atomRequest) {
