@@ -127,10 +127,22 @@ void FixedWindow::restore() {
     const Qt::WindowStates large = Qt::WindowMaximized | Qt::WindowFullScreen;
     // Out of the state, the window manager puts the window back where it
     // was; a size asked for now would come with the large window's place.
-    if (state & large)
+    if (state & large) {
         m_form.setWindowState(state & ~large);
-    else
-        m_form.resize(m_form.minimumSize());
+        return;
+    }
+#if defined(CORVANA_HAVE_XCB)
+    // The size alone: QWidget::resize() would send the position Qt last
+    // heard of too, which may be the large window's.
+    // X counts device pixels.
+    const QSize size = m_form.minimumSize() * m_form.devicePixelRatio();
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(size.width()),
+                                    static_cast<std::uint32_t>(size.height())};
+    xcb_configure_window(connectionOf(m_connection),
+                         static_cast<xcb_window_t>(m_form.internalWinId()),
+                         XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    xcb_flush(connectionOf(m_connection));
+#endif
 }
 
 bool FixedWindow::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) {

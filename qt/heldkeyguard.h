@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QObject>
+#include <cstdint>
+#include <optional>
 
 #include "keyreleasegate.h"
 
@@ -24,7 +26,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    struct Press {
+        std::uint64_t key;
+        std::uint64_t timeMs;
+        bool operator==(const Press &) const = default;
+    };
+    void takePending();
+
     KeyReleaseGate &m_keys;
+    // A press the box is taking, not yet told to the gate.
+    std::optional<Press> m_pending;
 };
 
 }  // namespace corvana
