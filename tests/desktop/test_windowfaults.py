@@ -45,17 +45,23 @@ def fluxbox_menu_maximize(app):
     app.desk.x(["xdotool", "key", "Escape"], check=False)
 
 
-class FixedCase(scenario.DesktopCase):
-    sound = False
+class FixedChecks:
+    """Checks of the fixed window, for a test case of either program."""
+
+    # How far (pixels) the window may come back from its place.
+    place_slack = 0
 
     def assertStaysFixed(self, app, place, what):
         """The window has its size and place, or has them back within a moment, and keeps them."""
         def fixed():
-            return app.geometry() == place and not app.net_wm_state() & LARGE_STATES
+            x, y, w, h = app.geometry()
+            return ((w, h) == place[2:] and abs(x - place[0]) <= self.place_slack
+                    and abs(y - place[1]) <= self.place_slack
+                    and not app.net_wm_state() & LARGE_STATES)
         back = wait_until(fixed, 3)
-        self.assertTrue(back, "%s: expected the window back at %s without %s within 3 s, saw "
-                        "%s %s" % (what, place, sorted(LARGE_STATES), app.geometry(),
-                                   sorted(app.net_wm_state())))
+        self.assertTrue(back, "%s: expected the window back at %s (+-%d) without %s within 3 s, "
+                        "saw %s %s" % (what, place, self.place_slack, sorted(LARGE_STATES),
+                                       app.geometry(), sorted(app.net_wm_state())))
         end = time.monotonic() + 0.6
         while time.monotonic() < end:
             self.assertTrue(fixed(), "%s: expected the window to stay at %s, saw %s %s"
@@ -71,6 +77,10 @@ class FixedCase(scenario.DesktopCase):
                 act(app)
                 self.assertStaysFixed(app, place, "%s under %s" % (tag, self.wm))
         self.assertTrue(app.alive(), "expected the program to live on")
+
+
+class FixedCase(FixedChecks, scenario.DesktopCase):
+    sound = False
 
 
 class Openbox(FixedCase):
@@ -154,8 +164,9 @@ class HeldKeys(scenario.DesktopCase):
         app = self.launch()
         app.activate()
         # The fault came in most holds of a second but not in all: several rounds.
-        for round in range(6):
-            with self.subTest(round=round):
+        for round in range(8):
+            with self.subTest("5 held a second", round=round):
+                self.clear(app)
                 self.desk.x(["xdotool", "keydown", "5"])
                 try:
                     seen = set()
@@ -171,8 +182,8 @@ class HeldKeys(scenario.DesktopCase):
                                  % (round, sorted(seen)))
                 app.wait_for(lambda v: v.time == "00:00:05", "00:00:05 once 5 is let go",
                              timeout=3)
+            with self.subTest("5 held, 6 tapped, 5 let go", round=round):
                 self.clear(app)
-
                 self.desk.x(["xdotool", "keydown", "5"])
                 try:
                     time.sleep(0.6)
@@ -186,7 +197,6 @@ class HeldKeys(scenario.DesktopCase):
                 self.assertShows(app.view(), time="00:00:65",
                                  what="round %d, 5 held, 6 tapped, 5 let go (first %s)"
                                  % (round, v.time))
-                self.clear(app)
 
     def test_held_enter_opens_the_warning_once_and_closes_it(self):
         self.held_enter_opens_one_warning(self.launch(), tries=3)
