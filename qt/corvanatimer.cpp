@@ -5,11 +5,11 @@
 
 #include "appicon.h"
 #include "corvana.h"
+#include "fixedwindow.h"
 #include "platformchoice.h"
 #include "quietrepaint.h"
 #include "windowgonewatch.h"
 #include "x11keyrepeat.h"
-#include "fixedwindow.h"
 
 using namespace Qt::StringLiterals;
 
@@ -29,7 +29,7 @@ int main(int argc, char *argv[]) {
     // a control, which wakes an idle timer for nothing; the window's few small
     // controls paint as fast without the cache.
     QPixmapCache::setCacheLimit(0);
-    corvana::useDetectableAutoRepeat();
+    corvana::X11KeyRepeat keyRepeat;
 
     corvana::TMainForm MainForm;
     corvana::FixedWindow fixedWindow(MainForm);

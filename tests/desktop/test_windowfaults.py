@@ -198,6 +198,27 @@ class HeldKeys(scenario.DesktopCase):
                                  what="round %d, 5 held, 6 tapped, 5 let go (first %s)"
                                  % (round, v.time))
 
+    def test_key_held_since_another_window_does_not_count(self):
+        app = self.launch()
+        _, other = self.desk.other_window()
+        for round in range(3):
+            with self.subTest(round=round):
+                app.activate(other)
+                self.desk.x(["xdotool", "keydown", "5"])
+                try:
+                    # It repeats in the other window, then in the timer's.
+                    time.sleep(0.5)
+                    app.activate()
+                    time.sleep(0.5)
+                finally:
+                    self.desk.x(["xdotool", "keyup", "5"])
+                # A key tapped afterwards shows that those before it have been handled.
+                app.keys("7")
+                v = app.wait_for(lambda v: v.time != "00:00:00", "7 typed", timeout=3)
+                self.assertShows(v, time="00:00:07", what="5 held since the other window, "
+                                 "let go in the timer's, then 7 (round %d)" % round)
+                self.clear(app)
+
     def test_held_enter_opens_the_warning_once_and_closes_it(self):
         self.held_enter_opens_one_warning(self.launch(), tries=3)
 
