@@ -67,7 +67,7 @@ xcb_connection_t *connectionOf(void *connection) {
 }  // namespace
 #endif
 
-FixedWindow::FixedWindow(QWidget &form) : m_form(form) {
+FixedWindow::FixedWindow() {
 #if defined(CORVANA_HAVE_XCB)
     const auto *x11 =
         qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -76,9 +76,18 @@ FixedWindow::FixedWindow(QWidget &form) : m_form(form) {
     m_connection = connection;
     m_atomRequest =
         xcb_intern_atom(connection, 0, std::strlen(MotifHintsName), MotifHintsName).sequence;
-    m_form.installEventFilter(this);
+#endif
+}
+
+void FixedWindow::keep(QWidget &form) {
+#if defined(CORVANA_HAVE_XCB)
+    if (!m_connection || m_form) return;
+    m_form = &form;
+    m_form->installEventFilter(this);
     qGuiApp->installNativeEventFilter(this);
-    if (m_form.internalWinId()) writeHints();
+    if (m_form->internalWinId()) writeHints();
+#else
+    Q_UNUSED(form);
 #endif
 }
 
@@ -91,11 +100,11 @@ FixedWindow::~FixedWindow() {
 }
 
 bool FixedWindow::eventFilter(QObject *watched, QEvent *event) {
-    if (watched != &m_form) return QObject::eventFilter(watched, event);
+    if (watched != m_form) return QObject::eventFilter(watched, event);
     switch (event->type()) {
         case QEvent::WinIdChange:
             // The native window is made (Qt writes its hints) before it is mapped.
-            if (m_form.internalWinId()) writeHints();
+            if (m_form->internalWinId()) writeHints();
             break;
         case QEvent::Resize:
         case QEvent::WindowStateChange:
@@ -113,9 +122,9 @@ bool FixedWindow::eventFilter(QObject *watched, QEvent *event) {
 }
 
 bool FixedWindow::forced() const {
-    const bool fixedSize = m_form.minimumSize() == m_form.maximumSize();
-    return (m_form.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) ||
-           (fixedSize && m_form.size() != m_form.minimumSize());
+    const bool fixedSize = m_form->minimumSize() == m_form->maximumSize();
+    return (m_form->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) ||
+           (fixedSize && m_form->size() != m_form->minimumSize());
 }
 
 void FixedWindow::restore() {
@@ -123,23 +132,23 @@ void FixedWindow::restore() {
     if (!forced()) return;
     // A window manager that insists gets one request back per change it
     // makes, never a tug of war: an unchanged size brings no new event.
-    const Qt::WindowStates state = m_form.windowState();
+    const Qt::WindowStates state = m_form->windowState();
     const Qt::WindowStates large = Qt::WindowMaximized | Qt::WindowFullScreen;
     // Out of the state, the window manager puts the window back where it
     // was; a size asked for now would come with the large window's place.
     if (state & large) {
-        m_form.setWindowState(state & ~large);
+        m_form->setWindowState(state & ~large);
         return;
     }
 #if defined(CORVANA_HAVE_XCB)
     // The size alone: QWidget::resize() would send the position Qt last
     // heard of too, which may be the large window's.
     // X counts device pixels.
-    const QSize size = m_form.minimumSize() * m_form.devicePixelRatio();
+    const QSize size = m_form->minimumSize() * m_form->devicePixelRatio();
     const std::uint32_t values[] = {static_cast<std::uint32_t>(size.width()),
                                     static_cast<std::uint32_t>(size.height())};
     xcb_configure_window(connectionOf(m_connection),
-                         static_cast<xcb_window_t>(m_form.internalWinId()),
+                         static_cast<xcb_window_t>(m_form->internalWinId()),
                          XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
     xcb_flush(connectionOf(m_connection));
 #endif
@@ -147,12 +156,12 @@ void FixedWindow::restore() {
 
 bool FixedWindow::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) {
 #if defined(CORVANA_HAVE_XCB)
-    if (!m_atom || eventType != "xcb_generic_event_t") return false;
+    if (!m_form || !m_atom || eventType != "xcb_generic_event_t") return false;
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
     if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
     const auto *change = reinterpret_cast<const xcb_property_notify_event_t *>(event);
     if (change->atom != m_atom || change->state != XCB_PROPERTY_NEW_VALUE ||
-        change->window != static_cast<xcb_window_t>(m_form.internalWinId()))
+        change->window != static_cast<xcb_window_t>(m_form->internalWinId()))
         return false;
     // Events carry the low 16 bits of the last request the server had
     // handled: a write after ours is Qt's.
@@ -176,9 +185,9 @@ void FixedWindow::writeHints() {
         std::free(reply);
     }
     if (!m_atom) return;
-    const MotifHints hints = fixedHints(m_form.windowFlags());
+    const MotifHints hints = fixedHints(m_form->windowFlags());
     m_lastWrite = xcb_change_property(connection, XCB_PROP_MODE_REPLACE,
-                                      static_cast<xcb_window_t>(m_form.internalWinId()), m_atom,
+                                      static_cast<xcb_window_t>(m_form->internalWinId()), m_atom,
                                       m_atom, 32, sizeof hints / sizeof(std::uint32_t), &hints)
                       .sequence;
 #endif

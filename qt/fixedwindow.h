@@ -3,9 +3,9 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 #include <cstdint>
-
-class QWidget;
 
 namespace corvana {
 
@@ -21,9 +21,12 @@ namespace corvana {
 // for its own size and state back.
 class FixedWindow : public QObject, public QAbstractNativeEventFilter {
 public:
-    // Construct before the window is created (shown), so the window manager
-    // never maps it with Qt's hints.
-    explicit FixedWindow(QWidget &form);
+    // Asks the X server for the Motif hints' atom, to be answered while the
+    // form is being built.
+    FixedWindow();
+    // Keeps `form` fixed. Call before the window is created (shown), so the
+    // window manager never maps it with Qt's hints.
+    void keep(QWidget &form);
     ~FixedWindow() override;
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
@@ -36,10 +39,10 @@ private:
     bool forced() const;
     void restore();
 
-    QWidget &m_form;
+    QPointer<QWidget> m_form;
     void *m_connection = nullptr;
     // The atom's name is sent at once and its number taken when first
-    // needed, so start-up waits for no answer of its own; 0 once taken.
+    // needed, so start-up waits for no answer; 0 once taken.
     unsigned m_atomRequest = 0;
     std::uint32_t m_atom = 0;
     // Sequence number of the last write: a change notice from it or from an

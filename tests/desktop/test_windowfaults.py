@@ -51,22 +51,33 @@ class FixedChecks:
     # How far (pixels) the window may come back from its place.
     place_slack = 0
 
-    def assertStaysFixed(self, app, place, what):
-        """The window has its size and place, or has them back within a moment, and keeps them."""
+    def assertStaysFixed(self, app, place, what, settle=0.6, timeout=4.0):
+        """The window has its size and place, or has them back within a moment, and keeps
+        them: seen so for `settle` seconds on end (the change may come late, and the
+        window asks its size back a moment after it)."""
         def fixed():
             x, y, w, h = app.geometry()
             return ((w, h) == place[2:] and abs(x - place[0]) <= self.place_slack
                     and abs(y - place[1]) <= self.place_slack
                     and not app.net_wm_state() & LARGE_STATES)
-        back = wait_until(fixed, 3)
-        self.assertTrue(back, "%s: expected the window back at %s (+-%d) without %s within 3 s, "
-                        "saw %s %s" % (what, place, self.place_slack, sorted(LARGE_STATES),
-                                       app.geometry(), sorted(app.net_wm_state())))
-        end = time.monotonic() + 0.6
-        while time.monotonic() < end:
-            self.assertTrue(fixed(), "%s: expected the window to stay at %s, saw %s %s"
-                            % (what, place, app.geometry(), sorted(app.net_wm_state())))
-            time.sleep(0.1)
+        end = time.monotonic() + timeout
+        since = None
+        seen = []
+        while True:
+            now = time.monotonic()
+            if fixed():
+                since = now if since is None else since
+                if now - since >= settle:
+                    return
+            else:
+                since = None
+                seen.append((app.geometry(), sorted(app.net_wm_state())))
+            if now >= end:
+                self.fail("%s: expected the window at %s (+-%d) without %s for %.1f s on end "
+                          "within %.0f s; saw it otherwise %d times, last %s"
+                          % (what, place, self.place_slack, sorted(LARGE_STATES), settle,
+                             timeout, len(seen), seen[-1] if seen else None))
+            time.sleep(0.05)
 
     def check_refusals(self, rows):
         app = self.launch()
