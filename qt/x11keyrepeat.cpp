@@ -53,6 +53,8 @@ X11KeyRepeat::~X11KeyRepeat() {
     if (qGuiApp) qGuiApp->removeNativeEventFilter(this);
 #if defined(CORVANA_HAVE_XCB)
     if (m_keymapRequest) xcb_discard_reply(connectionOf(m_connection), m_keymapRequest);
+    for (const auto &[window, events] : m_windowEvents)
+        if (events.request) xcb_discard_reply(connectionOf(m_connection), events.request);
 #endif
 }
 
@@ -61,9 +63,31 @@ bool X11KeyRepeat::nativeEventFilter(const QByteArray &eventType, void *message,
     if (eventType != "xcb_generic_event_t") return false;
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
     switch (event->response_type & 0x7f) {
+        case XCB_KEYMAP_NOTIFY: {
+            // The keys down at the focus change that came just before it.
+            const auto *keymap = reinterpret_cast<const xcb_keymap_notify_event_t *>(event);
+            if (!m_focusChanged) return false;
+            m_focusChanged = false;
+            if (m_keymapRequest) xcb_discard_reply(connectionOf(m_connection), m_keymapRequest);
+            m_keymapRequest = 0;
+            m_heldOver.reset();
+            for (unsigned code = 8; code < m_heldOver.size(); ++code)
+                if ((keymap->keys[code / 8 - 1] >> (code % 8)) & 1) m_heldOver.set(code);
+            return false;
+        }
+        case XCB_FOCUS_OUT: {
+            // Qt sets the window's events anew when its flags change; the
+            // next focus change must come with the keys that are down.
+            const auto *focus = reinterpret_cast<const xcb_focus_out_event_t *>(event);
+            selectKeymap(focus->event);
+            m_focusChanged = false;
+            return false;
+        }
         case XCB_FOCUS_IN: {
             const auto *focus = reinterpret_cast<const xcb_focus_in_event_t *>(event);
             if (focus->detail == XCB_NOTIFY_DETAIL_POINTER) return false;
+            m_focusChanged = true;
+            selectKeymap(focus->event);
             xcb_connection_t *connection = connectionOf(m_connection);
             if (m_keymapRequest) xcb_discard_reply(connection, m_keymapRequest);
             m_keymapRequest = xcb_query_keymap(connection).sequence;
@@ -94,6 +118,32 @@ bool X11KeyRepeat::nativeEventFilter(const QByteArray &eventType, void *message,
     Q_UNUSED(eventType);
     Q_UNUSED(message);
     return false;
+#endif
+}
+
+void X11KeyRepeat::selectKeymap(std::uint32_t window) {
+#if defined(CORVANA_HAVE_XCB)
+    xcb_connection_t *connection = connectionOf(m_connection);
+    auto &events = m_windowEvents[window];
+    if (!events.known) {
+        // Asked at the first focus change and read at the next one, when
+        // the answer has long been there.
+        if (!events.request) {
+            events.request = xcb_get_window_attributes(connection, window).sequence;
+            return;
+        }
+        xcb_get_window_attributes_reply_t *reply =
+            xcb_get_window_attributes_reply(connection, {events.request}, nullptr);
+        events.request = 0;
+        if (!reply) return;
+        events.known = true;
+        events.mask = reply->your_event_mask;
+        std::free(reply);
+    }
+    const std::uint32_t mask = events.mask | XCB_EVENT_MASK_KEYMAP_STATE;
+    xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
+#else
+    Q_UNUSED(window);
 #endif
 }
 

@@ -3,6 +3,8 @@
 
 #include <QAbstractNativeEventFilter>
 #include <bitset>
+#include <cstdint>
+#include <unordered_map>
 
 namespace corvana {
 
@@ -20,10 +22,14 @@ namespace corvana {
 //
 // The repeats of a key held since before the window took the focus then
 // look like a first press. Each time one of the program's windows takes the
-// focus, this asks which keys are down, and keeps the presses of those keys
-// from the program: they went down in another window. Their release goes on
-// to the key gate, which lets no release count whose press it did not see.
-// Does nothing off X11.
+// focus, this learns which keys are down and keeps their presses from the
+// program: they went down in another window. Their release goes on to the
+// key gate, which lets no release count whose press it did not see. The keys
+// come with the focus change itself once the window asks for them (from its
+// first loss of the focus on, as Qt's events for it are read by then);
+// before that, and should Qt have set the window's events anew, they are
+// asked for at the change, and a repeat that comes before the answer still
+// passes for a press. Does nothing off X11.
 class X11KeyRepeat : public QAbstractNativeEventFilter {
 public:
     X11KeyRepeat();
@@ -33,6 +39,18 @@ public:
 
 private:
     void takeKeymap(unsigned eventSequence);
+    void selectKeymap(std::uint32_t window);
+
+    // The events Qt selects on one of its windows, read once, to which the
+    // keys' state at each focus change is added.
+    struct WindowEvents {
+        unsigned request = 0;
+        bool known = false;
+        std::uint32_t mask = 0;
+    };
+    std::unordered_map<std::uint32_t, WindowEvents> m_windowEvents;
+    // A focus change came, and the keys' state may follow it.
+    bool m_focusChanged = false;
 
     void *m_connection = nullptr;
     // The question which keys are down, sent at the last focus change and

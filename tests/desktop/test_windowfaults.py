@@ -48,7 +48,7 @@ def fluxbox_menu_maximize(app):
 class FixedChecks:
     """Checks of the fixed window, for a test case of either program."""
 
-    # How far (pixels) the window may come back from its place.
+    # How far (pixels) the window may come back from its place; None: anywhere.
     place_slack = 0
 
     def assertStaysFixed(self, app, place, what, settle=0.6, timeout=4.0):
@@ -57,9 +57,10 @@ class FixedChecks:
         window asks its size back a moment after it)."""
         def fixed():
             x, y, w, h = app.geometry()
-            return ((w, h) == place[2:] and abs(x - place[0]) <= self.place_slack
-                    and abs(y - place[1]) <= self.place_slack
-                    and not app.net_wm_state() & LARGE_STATES)
+            slack = self.place_slack
+            return ((w, h) == place[2:] and not app.net_wm_state() & LARGE_STATES
+                    and (slack is None or abs(x - place[0]) <= slack
+                         and abs(y - place[1]) <= slack))
         end = time.monotonic() + timeout
         since = None
         seen = []
@@ -73,8 +74,8 @@ class FixedChecks:
                 since = None
                 seen.append((app.geometry(), sorted(app.net_wm_state())))
             if now >= end:
-                self.fail("%s: expected the window at %s (+-%d) without %s for %.1f s on end "
-                          "within %.0f s; saw it otherwise %d times, last %s"
+                self.fail("%s: expected the window at %s (place +-%s) without %s for %.1f s on "
+                          "end within %.0f s; saw it otherwise %d times, last %s"
                           % (what, place, self.place_slack, sorted(LARGE_STATES), settle,
                              timeout, len(seen), seen[-1] if seen else None))
             time.sleep(0.05)

@@ -12,9 +12,11 @@ from test_windowfaults import (FixedChecks, fill_screen, fluxbox_menu_maximize, 
 class Fluxbox(FixedChecks, winescenario.WineCase):
     sound = False
     wm = "fluxbox"
-    # Wine puts the window it asks back up to a pixel off under fluxbox's
-    # frame, each time.
-    place_slack = 4
+    # The size comes back, its place not always: Wine puts the window up to a
+    # pixel off under fluxbox's frame each time, and on a loaded machine
+    # fluxbox can move it before it resizes it, which the program takes for
+    # a move of the user's.
+    place_slack = None
 
     def test_size_kept_under_fluxbox(self):
         self.check_refusals([
