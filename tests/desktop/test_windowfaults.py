@@ -215,6 +215,7 @@ class HeldKeys(scenario.DesktopCase):
         _, other = self.desk.other_window()
         for round in range(3):
             with self.subTest(round=round):
+                self.clear(app)
                 app.activate(other)
                 self.desk.x(["xdotool", "keydown", "5"])
                 try:
@@ -229,7 +230,6 @@ class HeldKeys(scenario.DesktopCase):
                 v = app.wait_for(lambda v: v.time != "00:00:00", "7 typed", timeout=3)
                 self.assertShows(v, time="00:00:07", what="5 held since the other window, "
                                  "let go in the timer's, then 7 (round %d)" % round)
-                self.clear(app)
 
     def test_held_enter_opens_the_warning_once_and_closes_it(self):
         self.held_enter_opens_one_warning(self.launch(), tries=3)

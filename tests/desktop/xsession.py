@@ -276,6 +276,11 @@ class PrivateDesktop:
                 f.write("font pango:DejaVu Sans 8\n")
             self.spawn("i3", ["i3", "-c", config])
         elif self.wm == "fluxbox":
+            # No wallpaper: without a tool to set it, fluxbox says so in a window of its own.
+            overlay = os.path.join(self.env["HOME"], ".fluxbox")
+            os.makedirs(overlay, exist_ok=True)
+            with open(os.path.join(overlay, "overlay"), "w") as f:
+                f.write("background: none\n")
             self.spawn("fluxbox", ["fluxbox"])
         else:
             self.spawn("openbox", ["openbox", "--sm-disable"])
