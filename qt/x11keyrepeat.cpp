@@ -141,7 +141,11 @@ void X11KeyRepeat::selectKeymap(std::uint32_t window) {
         std::free(reply);
     }
     const std::uint32_t mask = events.mask | XCB_EVENT_MASK_KEYMAP_STATE;
-    xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
+    // A box's window may be gone by the time its loss of the focus is read:
+    // the failure then says nothing.
+    const auto cookie =
+        xcb_change_window_attributes_checked(connection, window, XCB_CW_EVENT_MASK, &mask);
+    xcb_discard_reply(connection, cookie.sequence);
 #else
     Q_UNUSED(window);
 #endif
