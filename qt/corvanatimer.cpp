@@ -5,8 +5,11 @@
 
 #include "appicon.h"
 #include "corvana.h"
+#include "fixedwindow.h"
 #include "platformchoice.h"
 #include "quietrepaint.h"
+#include "windowgonewatch.h"
+#include "x11keyrepeat.h"
 
 using namespace Qt::StringLiterals;
 
@@ -26,8 +29,15 @@ int main(int argc, char *argv[]) {
     // a control, which wakes an idle timer for nothing; the window's few small
     // controls paint as fast without the cache.
     QPixmapCache::setCacheLimit(0);
+    // On X11: a held key repeats as presses alone, and the window stays
+    // fixed under every window manager (the atom that takes is asked for
+    // while the form is built).
+    corvana::X11KeyRepeat keyRepeat;
+    corvana::FixedWindow fixedWindow;
 
     corvana::TMainForm MainForm;
+    fixedWindow.keep(MainForm);
+    corvana::WindowGoneWatch windowGone(MainForm);
     MainForm.showCentred();
     return app.exec();
 }

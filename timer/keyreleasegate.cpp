@@ -4,27 +4,37 @@
 namespace corvana {
 
 void KeyReleaseGate::press(std::uint64_t key, std::uint64_t timeMs, bool repeat) {
-    if (!repeats(key, timeMs, repeat)) m_keys[key].down = true;
+    goDown(key, timeMs, repeat, true);
+}
+
+void KeyReleaseGate::pressElsewhere(std::uint64_t key, std::uint64_t timeMs, bool repeat) {
+    goDown(key, timeMs, repeat, false);
+}
+
+void KeyReleaseGate::goDown(std::uint64_t key, std::uint64_t timeMs, bool repeat, bool here) {
+    // A repeat keeps the key where its first press went.
+    if (repeats(key, timeMs, repeat)) return;
+    KeyState &state = m_keys[key];
+    state.down = true;
+    state.here = here;
 }
 
 bool KeyReleaseGate::repeats(std::uint64_t key, std::uint64_t timeMs, bool repeat) const {
     if (repeat) return true;
+    const auto it = m_keys.find(key);
+    if (it == m_keys.end()) return false;
     // A press stamped with its key's last release time is the second half of
     // an auto-repeat pair, read apart from its release.
-    const auto it = m_keys.find(key);
-    return it != m_keys.end() && timeMs != 0 && timeMs == it->second.releasedAt;
+    return it->second.down || (timeMs != 0 && timeMs == it->second.releasedAt);
 }
 
 bool KeyReleaseGate::release(std::uint64_t key, std::uint64_t timeMs, bool repeat) {
     if (repeat) return false;
-    const auto it = m_keys.find(key);
-    if (it == m_keys.end()) {
-        if (timeMs != 0) m_keys[key].releasedAt = timeMs;
-        return false;
-    }
-    const bool counts = it->second.down;
-    it->second.down = false;
-    it->second.releasedAt = timeMs;
+    KeyState &state = m_keys[key];
+    const bool counts = state.down && state.here;
+    state.down = false;
+    state.here = false;
+    state.releasedAt = timeMs;
     return counts;
 }
 

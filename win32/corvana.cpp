@@ -45,12 +45,22 @@ bool isRepeat(LPARAM flags) { return (flags & (LPARAM{1} << 30)) != 0; }
 
 std::uint64_t messageTime() { return static_cast<std::uint32_t>(GetMessageTime()); }
 
-// The window rectangle for a client area of the form's size at `dpi`,
-// centred on the work area of the primary monitor.
-RECT centredFrame(UINT dpi) {
+// The window's size for a client area of the form's size at `dpi`.
+SIZE fixedFrame(UINT dpi) {
     const FormDescription &form = mainFormDescription();
     RECT frame{0, 0, scaled(form.clientWidth, dpi), scaled(form.clientHeight, dpi)};
     AdjustWindowRectExForDpi(&frame, FormStyle, FALSE, FormExStyle, dpi);
+    return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+// Posted when the window was given another size than its own.
+constexpr UINT RestoreSize = WM_APP + 1;
+
+// The window rectangle for a client area of the form's size at `dpi`,
+// centred on the work area of the primary monitor.
+RECT centredFrame(UINT dpi) {
+    const SIZE size = fixedFrame(dpi);
+    const RECT frame{0, 0, size.cx, size.cy};
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
     GetMonitorInfoW(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor);
@@ -163,6 +173,34 @@ LRESULT TMainForm::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             // The window passes the focus on, to TOP when no control had it yet.
             SetFocus(m_focus ? m_focus : control(CBTop));
             return 0;
+        case WM_WINDOWPOSCHANGED: {
+            // Windows offers no way to resize the window, but an X window
+            // manager under Wine can (fluxbox maximising it, i3 obeying
+            // another program): once it is done, the window asks for its
+            // own size back.
+            if (IsIconic(m_window) || !IsWindowVisible(m_window)) break;
+            RECT frame;
+            GetWindowRect(m_window, &frame);
+            const SIZE size = fixedFrame(m_dpi);
+            if (frame.right - frame.left == size.cx && frame.bottom - frame.top == size.cy)
+                m_fixedPlace = POINT{frame.left, frame.top};
+            else
+                PostMessageW(m_window, RestoreSize, 0, 0);
+            break;
+        }
+        case RestoreSize: {
+            if (IsZoomed(m_window)) ShowWindow(m_window, SW_RESTORE);
+            RECT frame;
+            GetWindowRect(m_window, &frame);
+            const SIZE size = fixedFrame(m_dpi);
+            if (frame.right - frame.left == size.cx && frame.bottom - frame.top == size.cy)
+                return 0;
+            // Back in its place too: the window manager moved it with the new size.
+            const POINT place = m_fixedPlace.value_or(POINT{frame.left, frame.top});
+            SetWindowPos(m_window, nullptr, place.x, place.y, size.cx, size.cy,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            return 0;
+        }
         case WM_DPICHANGED: {
             applyDpi(HIWORD(wParam));
             const RECT &r = *reinterpret_cast<const RECT *>(lParam);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "appearance.h"
 #include "deadlinetimer.h"
@@ -68,6 +69,8 @@ private:
     UINT m_dpi = 96;
     // The control that had the focus when the window was last deactivated.
     HWND m_focus = nullptr;
+    // Where the window last was with its own size, to go back to.
+    std::optional<POINT> m_fixedPlace;
     Appearance m_appearance;
     WaveOutTone m_tone;
     KeyReleaseGate m_keys;

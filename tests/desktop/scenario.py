@@ -46,12 +46,13 @@ def beat_slack(events, period, start=None):
 class DesktopCase(unittest.TestCase):
     sound = True
     size = (1280, 800)
+    wm = "openbox"
 
     def setUp(self):
         self.desk = self.open_desktop(*self.size, sound=self.sound)
 
     def open_desktop(self, width, height, sound):
-        return self.enterContext(Desktop(sound=sound, width=width, height=height))
+        return self.enterContext(Desktop(sound=sound, width=width, height=height, wm=self.wm))
 
     def launch(self, **kw):
         return self.desk.launch(**kw)

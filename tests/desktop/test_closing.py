@@ -20,6 +20,12 @@ def by_alt_f4(app):
     app.keys("alt+F4")
 
 
+def by_windowclose(app):
+    # Another client destroys the window outright (XDestroyWindow): no window
+    # manager, no request to close.
+    app.desk.x(["xdotool", "windowclose", str(app.window)])
+
+
 class Closing(scenario.DesktopCase):
     def test_while_counting(self):
         self.check_closing("counting", [("wmctrl", by_wmctrl), ("alt+F4", by_alt_f4)])
@@ -31,7 +37,13 @@ class Closing(scenario.DesktopCase):
         # The box holds the keyboard, so only the window manager's close reaches the form.
         self.check_closing("warning", [("wmctrl", by_wmctrl)])
 
+    def test_window_destroyed_by_another_client(self):
+        for state in ("rest", "counting", "alarm", "warning"):
+            self.check_closing(state, [("xdotool windowclose", by_windowclose)])
+
     def enter(self, app, state):
+        if state == "rest":
+            return
         if state == "counting":
             self.start_countdown(app, ["1", "3", "0"])
         elif state == "alarm":

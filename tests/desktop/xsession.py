@@ -127,8 +127,10 @@ class PrivateDesktop:
     # keepalive_ms: the latency the silent stream asks of the sink. 5 ms keeps
     # the sink from rewinding when a new stream starts, which would cost the
     # monitor the first 15-20 ms of every tone (tests/desktop/README.md).
-    def __init__(self, sound=True, width=1280, height=800, keepalive_ms=5):
+    # wm: the window manager: "openbox", "fluxbox" or "i3".
+    def __init__(self, sound=True, width=1280, height=800, keepalive_ms=5, wm="openbox"):
         self.sound = sound
+        self.wm = wm
         self.width, self.height = width, height
         self.keepalive_ms = keepalive_ms
         self.procs = []  # (name, Popen), in start order
@@ -267,10 +269,24 @@ class PrivateDesktop:
         self.env["DISPLAY"] = self.display
 
     def _start_wm(self):
-        self.spawn("openbox", ["openbox", "--sm-disable"])
+        if self.wm == "i3":
+            # Its own configuration, not the system's (which starts a wizard and a bar).
+            config = os.path.join(self.root, "i3.config")
+            with open(config, "w") as f:
+                f.write("font pango:DejaVu Sans 8\n")
+            self.spawn("i3", ["i3", "-c", config])
+        elif self.wm == "fluxbox":
+            # No wallpaper: without a tool to set it, fluxbox says so in a window of its own.
+            overlay = os.path.join(self.env["HOME"], ".fluxbox")
+            os.makedirs(overlay, exist_ok=True)
+            with open(os.path.join(overlay, "overlay"), "w") as f:
+                f.write("background: none\n")
+            self.spawn("fluxbox", ["fluxbox"])
+        else:
+            self.spawn("openbox", ["openbox", "--sm-disable"])
         if not wait_until(lambda: "window id" in self.x(
                 ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False), 15):
-            raise HarnessError("openbox did not come up")
+            raise HarnessError("%s did not come up" % self.wm)
 
     @staticmethod
     def _value(out):

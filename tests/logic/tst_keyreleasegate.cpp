@@ -12,22 +12,50 @@ namespace {
 constexpr std::uint64_t Enter = 36;
 constexpr std::uint64_t Two = 11;
 
-// One key event: press or release, its time, and the platform's repeat flag.
+// One key event: its key, press (in the window or in a box) or release, its
+// time, and the platform's repeat flag.
 struct KeyEvent {
-    bool press;
+    enum Kind { Press, BoxPress, Release };
+    std::uint64_t key;
+    Kind kind;
     std::uint64_t timeMs;
     bool repeat;
 };
 
-// Events of one key as words: P or R (press, release) and the time in ms, in
-// lower case when the platform flags the event as an auto-repeat.
+// Key events as words: an optional key digit, then P, B or R (press in the
+// window, press a box took, release) and the time in ms, the letter in lower
+// case when the platform flags the event as an auto-repeat. Without a digit
+// the key is Enter.
 QList<KeyEvent> parseEvents(const QString &words) {
     QList<KeyEvent> out;
-    for (const QString &w : words.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QChar kind = w.at(0);
-        out.push_back({kind.toUpper() == QLatin1Char('P'), w.mid(1).toULongLong(), kind.isLower()});
+    for (QString w : words.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        std::uint64_t key = Enter;
+        if (w.at(0).isDigit()) {
+            key = static_cast<std::uint64_t>(w.at(0).digitValue());
+            w.remove(0, 1);
+        }
+        const QChar kind = w.at(0).toUpper();
+        const auto k = kind == QLatin1Char('P')   ? KeyEvent::Press
+                       : kind == QLatin1Char('B') ? KeyEvent::BoxPress
+                                                  : KeyEvent::Release;
+        out.push_back({key, k, w.mid(1).toULongLong(), w.at(0).isLower()});
     }
     return out;
+}
+
+// Feeds one event to the gate; true when it is a release that counts.
+bool feed(KeyReleaseGate &gate, const KeyEvent &e) {
+    switch (e.kind) {
+        case KeyEvent::Press:
+            gate.press(e.key, e.timeMs, e.repeat);
+            return false;
+        case KeyEvent::BoxPress:
+            gate.pressElsewhere(e.key, e.timeMs, e.repeat);
+            return false;
+        case KeyEvent::Release:
+            return gate.release(e.key, e.timeMs, e.repeat);
+    }
+    return false;
 }
 
 }  // namespace
@@ -50,19 +78,50 @@ private Q_SLOTS:
             << "P10 R630 P630 R900" << 1;
         QTest::newRow("two taps") << "P10 R90 P200 R280" << 2;
         QTest::newRow("events without times (synthesised)") << "P0 R0 P0 R0" << 2;
+        // X's detectable auto-repeat: a held key repeats as presses alone.
+        QTest::newRow("held here, repeats as presses alone") << "P10 P600 P630 P660 R900" << 1;
+        QTest::newRow("held on a box that its press closed, repeats as presses alone")
+            << "B10 P600 P630 R900" << 0;
+        QTest::newRow("held on a box, flagged repeats") << "B10 p600 r600 R900" << 0;
+        QTest::newRow("a tap on a box, then one in the window") << "B10 R90 P200 R280" << 1;
+        QTest::newRow("a tap in the window, then the box takes the next")
+            << "P10 R90 B200 R280" << 1;
     }
     void releasesThatCount() {
         QFETCH(QString, events);
         QFETCH(int, counted);
         KeyReleaseGate gate;
         int n = 0;
-        for (const KeyEvent &e : parseEvents(events)) {
-            if (e.press)
-                gate.press(Enter, e.timeMs, e.repeat);
-            else if (gate.release(Enter, e.timeMs, e.repeat))
-                ++n;
-        }
+        for (const KeyEvent &e : parseEvents(events))
+            if (feed(gate, e)) ++n;
         QCOMPARE(n, counted);
+    }
+
+    // Keys count in the order they are let go, whatever the order of their
+    // presses and repeats.
+    void releaseOrder_data() {
+        QTest::addColumn<QString>("events");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("5 held, 6 tapped, 5 let go: repeats as presses alone")
+            << "5P10 5P600 5P630 6P700 6R780 5R900"
+            << "65";
+        QTest::newRow("5 held, 6 tapped, 5 let go: flagged repeat pairs")
+            << "5P10 5r600 5p600 6P700 6R780 5R900"
+            << "65";
+        QTest::newRow("5 held, 6 held, 6 let go first: repeats as presses alone")
+            << "5P10 5P600 6P700 6P1200 6P1230 6R1300 5R1400"
+            << "65";
+        QTest::newRow("5 held, 6 held, 5 let go first") << "5P10 6P700 6P1200 5R1250 6R1300"
+                                                        << "56";
+    }
+    void releaseOrder() {
+        QFETCH(QString, events);
+        QFETCH(QString, typed);
+        KeyReleaseGate gate;
+        QString out;
+        for (const KeyEvent &e : parseEvents(events))
+            if (feed(gate, e)) out += QString::number(e.key);
+        QCOMPARE(out, typed);
     }
 
     // What a box opened by a release may take for a press: the events before
@@ -76,6 +135,10 @@ private Q_SLOTS:
         QTest::newRow("a fresh press after the release") << "P10 R700 P950" << false;
         QTest::newRow("a first press") << "P10" << false;
         QTest::newRow("events without times (synthesised)") << "P0 R0 P0" << false;
+        QTest::newRow("a press of a key down already (repeats as presses alone)")
+            << "P10 P600" << true;
+        QTest::newRow("a press of a key a box took") << "B10 P600" << true;
+        QTest::newRow("a fresh press after the box's key came up") << "B10 R90 P200" << false;
     }
     void repeatPresses() {
         QFETCH(QString, events);
@@ -83,12 +146,7 @@ private Q_SLOTS:
         QList<KeyEvent> all = parseEvents(events);
         const KeyEvent last = all.takeLast();
         KeyReleaseGate gate;
-        for (const KeyEvent &e : all) {
-            if (e.press)
-                gate.press(Enter, e.timeMs, e.repeat);
-            else
-                gate.release(Enter, e.timeMs, e.repeat);
-        }
+        for (const KeyEvent &e : all) feed(gate, e);
         QCOMPARE(gate.repeats(Enter, last.timeMs, last.repeat), repeats);
         QVERIFY(!gate.repeats(Two, last.timeMs, false));
     }

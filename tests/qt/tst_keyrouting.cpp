@@ -498,6 +498,41 @@ private Q_SLOTS:
             QCOMPARE(f.display(), u"00:00:00"_s);
     }
 
+    // Where X sends a held key's repeats as presses alone: Enter pressed on
+    // the warning closes it, and held on, its plain presses and then its
+    // release reach the window; they must not open the warning again.
+    void warningClosedByAHeldEnterStaysClosed() {
+        ShownForm f;
+        QWidget *top = f.child<QCheckBox>("CBTop");
+        int boxes = 0;
+        QTimer closer;
+        closer.setInterval(10);
+        connect(&closer, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || box->property("seen").toBool()) return;
+            box->setProperty("seen", true);
+            if (++boxes > 1) {
+                box->reject();
+                return;
+            }
+            sendEnter(QApplication::focusWidget(), QEvent::KeyPress, 1000, false);
+            QTimer::singleShot(0, top, [top] {
+                for (quint64 t = 1250; t <= 1400; t += 33)
+                    sendEnter(top, QEvent::KeyPress, t, false);
+                sendEnter(top, QEvent::KeyRelease, 1500, false);
+            });
+        });
+        closer.start();
+        sendEnter(top, QEvent::KeyPress, 100, false);
+        sendEnter(top, QEvent::KeyRelease, 180, false);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QTest::qWait(100);
+        closer.stop();
+        QCOMPARE(boxes, 1);
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(TimerState.Running, 0);
+    }
+
 private:
     enum State { Rest, Counting, Alarm };
 

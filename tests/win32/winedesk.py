@@ -263,8 +263,8 @@ class WineApp(desktop.App):
 class WineDesktop(desktop.PrivateDesktop):
     """A private X desktop with sound, and a private Wine prefix on it."""
 
-    def __init__(self, sound=True, width=1280, height=800):
-        super().__init__(sound=sound, width=width, height=height)
+    def __init__(self, sound=True, width=1280, height=800, wm="openbox"):
+        super().__init__(sound=sound, width=width, height=height, wm=wm)
         self.probe = Probe(self)
         self.prefix_seconds = None
         self._apps = 0

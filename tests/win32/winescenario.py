@@ -12,7 +12,7 @@ import scenario  # noqa: E402
 
 class WineCase(scenario.DesktopCase):
     def open_desktop(self, width, height, sound):
-        desk = winedesk.WineDesktop(sound=sound, width=width, height=height)
+        desk = winedesk.WineDesktop(sound=sound, width=width, height=height, wm=self.wm)
         desk.__enter__()
         self.addCleanup(desk.close)
         return desk

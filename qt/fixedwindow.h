@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <cstdint>
+
+namespace corvana {
+
+// Keeps the form's window fixed on X11: it may be moved, minimised and
+// closed, never resized, maximised or made full screen.
+//
+// The size hints (minimum = maximum) tell some window managers so; others
+// read the Motif hints, in which Qt offers resizing for every window and
+// which it writes again whenever the window's flags change (TOP). This writes
+// them back each time, before the window is first mapped and after each of
+// Qt's writes. Where a window manager resizes the window anyway (fluxbox on a
+// request to maximise it, i3 on another client's request), the window asks
+// for its own size and state back.
+class FixedWindow : public QObject, public QAbstractNativeEventFilter {
+public:
+    // Asks the X server for the Motif hints' atom, to be answered while the
+    // form is being built.
+    FixedWindow();
+    // Keeps `form` fixed. Call before the window is created (shown), so the
+    // window manager never maps it with Qt's hints.
+    void keep(QWidget &form);
+    ~FixedWindow() override;
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void writeHints();
+    bool forced() const;
+    void restore();
+
+    QPointer<QWidget> m_form;
+    void *m_connection = nullptr;
+    // The atom's name is sent at once and its number taken when first
+    // needed, so start-up waits for no answer; 0 once taken.
+    unsigned m_atomRequest = 0;
+    std::uint32_t m_atom = 0;
+    // Sequence number of the last write: a change notice from it or from an
+    // earlier request needs no answer.
+    unsigned m_lastWrite = 0;
+    bool m_restoreQueued = false;
+};
+
+}  // namespace corvana
