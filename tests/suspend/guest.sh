@@ -31,8 +31,11 @@ say() {
 finish() {
     say end
     dmesg >"$out/dmesg" 2>&1
+    kill "$xvfb" "$wm" 2>/dev/null
+    wait "$xvfb" "$wm" 2>/dev/null
     sync
-    umount "$disk"
+    # Read-only rather than unmounted: this script is read from the disk.
+    mount -o remount,ro "$disk"
     echo o >/proc/sysrq-trigger
     sleep 60
 }
@@ -59,10 +62,13 @@ wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
 focused() { [ "$(xdotool getwindowfocus)" = "$win" ]; }
 above() { grep -q _NET_WM_STATE_ABOVE "$out/$run.state"; }
 
+xvfb= wm=
 say start "$(uname -r)"
 Xvfb :1 -screen 0 800x600x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
+xvfb=$!
 wait_for 120 xdpyinfo || fail "Xvfb does not start"
 openbox >"$out/openbox.log" 2>&1 &
+wm=$!
 wait_for 60 wm_ready || fail "openbox does not start"
 # The pointer stays in a corner, off the window, so no button is drawn
 # hovered in one run and plain in another.
@@ -157,24 +163,18 @@ done
 wait_alarm long "$LONG_SECONDS"
 stop
 
-# C: the reference, without a sleep: the same program counting through the
-# values the long run showed after its resume (from a little above the
-# highest it can have shown), pictured all the way, so that the host can
-# name each picture of the long run by the time it shows.
-from=$((LONG_SECONDS - (resumed - begun) / 1000 + 2))
-[ "$from" -le "$LONG_SECONDS" ] || from=$LONG_SECONDS
-[ "$from" -ge 3 ] || from=3
-say reference from "$from"
+# C: the reference, without a sleep: the same program counting the long
+# run's whole time, pictured as often as the machine can, so that the host
+# can name each picture of the long run by the time it shows.
 start reference
-type_and_run reference "$from"
+type_and_run reference "$LONG_DIGITS"
 begun=$(now_ms)
 n=0
-while ! above && [ "$(now_ms)" -lt $((begun + (from + 30) * 1000)) ]; do
+while ! above && [ "$(now_ms)" -lt $((begun + (LONG_SECONDS + 30) * 1000)) ]; do
     n=$((n + 1))
     shoot reference $n
-    sleep 0.1
 done
-wait_alarm reference "$from"
+wait_alarm reference "$LONG_SECONDS"
 stop
 
 finish

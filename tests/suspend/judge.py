@@ -56,13 +56,6 @@ class Log:
                 return boot, mono
         return None
 
-    def value(self, run, what):
-        """The word after the first event WHAT of RUN, or None."""
-        for _, _, words in self.events:
-            if words[:2] == [run, what] and len(words) > 2:
-                return words[2]
-        return None
-
     def shots(self, run):
         """[(n, before, after)] in the order taken, on the boot clock."""
         before, after = {}, {}
@@ -206,48 +199,63 @@ class Judge:
         return (before[0], after[0]), resumed
 
     def reference(self):
-        """Names each picture of the display by the time it shows, from the
-        run without a sleep: {pixels: seconds}."""
-        seconds = self.log.value("reference", "from")
+        """What each picture of the display shows, from the run without a
+        sleep: {pixels: (fewest, most seconds)}, the two equal where the
+        pictures name it exactly."""
+        seconds = self.log.settings["LONG_SECONDS"]
         entered = (self.need("reference", "enter-before"), self.need("reference", "enter-after"))
-        if not (seconds and all(entered)):
+        if not all(entered):
             return None
-        seconds = int(seconds)
         entered = (entered[0][0], entered[1][0])
         alarm = alarm_start(self.out, "reference") or math.inf
-        # Named by order: the run shows its times one after the other, each
-        # for a second, and is pictured several times a second; the time of
-        # each picture then confirms the name (a time missed between two
-        # pictures would shift every later name off its time).
-        names = {}
-        for n, shot_before, shot_after in self.log.shots("reference"):
-            if shot_after >= alarm - TICK_LAG or len(names) == seconds:
+        # Each picture's time bounds the time it shows; a picture shown in
+        # several is bounded by all of them, and the run shows its times in
+        # falling order, each picture after another showing less. Where these
+        # leave one value, that names the picture.
+        bounds, order = {}, []
+        shots = self.log.shots("reference")
+        for n, shot_before, shot_after in shots:
+            if shot_after >= alarm - TICK_LAG:
                 break
             pixels = picture(os.path.join(self.out, f"reference.shot.{n}"))[0]
-            name = names.setdefault(pixels, seconds - len(names))
             low, high = shown_between(seconds, entered, shot_before, shot_after)
-            if not low <= name <= high:
-                self.fail(
-                    f"reference: picture {n}, the {seconds - name + 1}th time shown, came when "
-                    f"{low}–{high} s were left, not {name} s"
-                )
+            if pixels not in bounds:
+                order.append(pixels)
+                bounds[pixels] = [low, high]
+            elif order[-1] != pixels:
+                self.fail(f"reference: picture {n} shows a time the run had shown before")
                 return None
-        if not names:
-            self.fail("reference: no picture of the display")
+            else:
+                bounds[pixels] = [max(bounds[pixels][0], low), min(bounds[pixels][1], high)]
+        for earlier, later in zip(order, order[1:]):
+            bounds[later][1] = min(bounds[later][1], bounds[earlier][1] - 1)
+        for earlier, later in reversed(list(zip(order, order[1:]))):
+            bounds[earlier][0] = max(bounds[earlier][0], bounds[later][0] + 1)
+        for pixels in order:
+            low, high = bounds[pixels]
+            if low > high:
+                self.fail("reference: the pictures' times and order contradict each other")
+                return None
+        named = [bounds[p][0] for p in order if bounds[p][0] == bounds[p][1]]
+        if not named:
+            spacing = max(b - a for (_, _, a), (_, b, _) in zip(shots, shots[1:])) if len(shots) > 1 else 0
+            self.fail(f"reference: no picture of the display could be named "
+                      f"(the pictures came up to {spacing:.2f} s apart: the machine ran too slowly)")
             return None
-        print(f"reference: {len(names)} times pictured, {min(names.values())} to {max(names.values())} s")
-        return names
+        print(f"reference: {len(order)} times pictured, {len(named)} named exactly, "
+              f"{min(named)} to {max(named)} s")
+        return {p: tuple(bounds[p]) for p in order}
 
-    def display(self, long, names):
+    def display(self, long, known):
         (entered, resumed) = long
         seconds = self.log.settings["LONG_SECONDS"]
         checked, first_right = 0, None
         for n, shot_before, shot_after in self.log.shots("long"):
             path = os.path.join(self.out, f"long.shot.{n}")
             pic = picture(path)
-            shown = names.get(pic[0])
+            shown = known.get(pic[0])
             low, high = shown_between(seconds, entered, shot_before, shot_after)
-            right = shown is not None and low <= shown <= high
+            right = shown is not None and low <= shown[0] and shown[1] <= high
             if right and first_right is None:
                 first_right = shot_after - resumed
             if shot_before < resumed + DISPLAY_AFTER_RESUME:
@@ -255,7 +263,10 @@ class Judge:
             checked += 1
             if right:
                 continue
-            what = f"{shown} s" if shown is not None else "a time the reference run never showed"
+            if shown is None:
+                what = "no time the reference run showed"
+            else:
+                what = f"{shown[0]} s" if shown[0] == shown[1] else f"{shown[0]}–{shown[1]} s"
             kept = ""
             if self.artifacts:
                 os.makedirs(self.artifacts, exist_ok=True)
@@ -277,9 +288,9 @@ class Judge:
             self.fail(f"in the machine: {error}")
         self.short_run()
         long = self.long_run()
-        names = self.reference()
-        if long and names:
-            self.display(long, names)
+        known = self.reference()
+        if long and known:
+            self.display(long, known)
         if self.failures:
             print(f"{len(self.failures)} check(s) failed")
             return 1

@@ -73,6 +73,7 @@ echo "suspend: the machine ran $(($(date +%s) - started)) s (qemu exit $rc)"
 
 debugfs -R "rdump /out $work" "$work/run.img" >/dev/null 2>&1 || true
 if [[ -n "$keep" ]]; then
+    rm -rf "$keep"
     mkdir -p "$keep"
     cp -r "$work/console.log" "$work/out" "$keep/" 2>/dev/null || true
 fi
@@ -81,7 +82,7 @@ if [[ ! -f "$work/out/events" ]]; then
     echo "FAIL: the machine left no log"
     exit 1
 fi
-python3 "$here/judge.py" "$work/out" "${keep:-}" || {
+python3 "$here/judge.py" "$work/out" ${keep:+"$keep/artifacts"} || {
     rc=$?
     echo "--- the machine's console, last lines:"
     grep -v '^\s*$' "$work/console.log" | tail -25
