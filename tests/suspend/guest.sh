@@ -24,8 +24,13 @@ mkdir -p "$out"
 cp "$disk/settings" "$out/settings"
 
 say() {
-    "$clocks" "$@" >>"$out/events"
+    note "$@"
     echo "corvana-guest: $*" >/dev/console
+}
+
+# note: as say, but only into the log (the pictures are too many to show).
+note() {
+    "$clocks" "$@" >>"$out/events"
 }
 
 finish() {
@@ -106,13 +111,6 @@ type_and_run() {
     say "$1" enter-after
 }
 
-# shoot RUN N: one picture of the window, stamped before and after.
-shoot() {
-    say "$1" shot-before "$2"
-    xwd -silent -id "$win" -out "$out/$1.shot.$2"
-    say "$1" shot-after "$2"
-}
-
 # sleep_machine RUN SECONDS: ACPI S3, woken by the machine's RTC alarm.
 sleep_machine() {
     echo deep >/sys/power/mem_sleep || fail "no deep sleep"
@@ -147,33 +145,21 @@ wait_alarm short "$SHORT_SECONDS"
 stop
 
 # B: a longer run that goes on after the resume; its display is pictured
-# for a few seconds after the resume.
+# for a few seconds from the resume on.
 start long
 type_and_run long "$LONG_DIGITS"
-begun=$(now_ms)
-at_ms $((begun + LONG_SUSPEND_AFTER * 1000))
+at_ms $(($(now_ms) + LONG_SUSPEND_AFTER * 1000))
 sleep_machine long "$LONG_SLEEP"
-resumed=$(now_ms)
-n=0
-while [ "$(now_ms)" -lt $((resumed + SHOTS_AFTER_RESUME * 1000)) ]; do
-    n=$((n + 1))
-    shoot long $n
-    sleep 0.2
-done
+"$disk/shooter" "$win" "$out/long" "$SHOTS_AFTER_RESUME" || say long no-pictures
 wait_alarm long "$LONG_SECONDS"
 stop
 
 # C: the reference, without a sleep: the same program counting the long
-# run's whole time, pictured as often as the machine can, so that the host
-# can name each picture of the long run by the time it shows.
+# run's whole time, pictured many times a second, so that the host can
+# name each picture of the long run by the time it shows.
 start reference
 type_and_run reference "$LONG_DIGITS"
-begun=$(now_ms)
-n=0
-while ! above && [ "$(now_ms)" -lt $((begun + (LONG_SECONDS + 30) * 1000)) ]; do
-    n=$((n + 1))
-    shoot reference $n
-done
+"$disk/shooter" "$win" "$out/reference" $((LONG_SECONDS + 30)) above || say reference no-pictures
 wait_alarm reference "$LONG_SECONDS"
 stop
 

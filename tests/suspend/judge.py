@@ -34,6 +34,7 @@ KEY_LAG = 0.3
 
 class Log:
     def __init__(self, out):
+        self.out = out
         self.events = []
         with open(os.path.join(out, "events")) as f:
             for line in f:
@@ -57,12 +58,12 @@ class Log:
         return None
 
     def shots(self, run):
-        """[(n, before, after)] in the order taken, on the boot clock."""
-        before, after = {}, {}
-        for boot, _, words in self.events:
-            if len(words) == 3 and words[0] == run and words[1] in ("shot-before", "shot-after"):
-                (before if words[1] == "shot-before" else after)[int(words[2])] = boot
-        return [(n, before[n], after[n]) for n in sorted(before) if n in after]
+        """[(n, before, after, file)] in the order taken, on the boot clock."""
+        path = os.path.join(self.out, f"{run}.shots")
+        if not os.path.exists(path):
+            return []
+        with open(path) as f:
+            return [(int(n), float(b), float(a), int(k)) for n, b, a, k in (l.split() for l in f)]
 
 
 def alarm_start(out, run):
@@ -78,16 +79,13 @@ def alarm_start(out, run):
     return None
 
 
-def picture(path):
-    """The pixels of an xwd file (its header names the window and its place,
-    which are not the display), with width and height."""
-    with open(path, "rb") as f:
-        data = f.read()
-    head = struct.unpack(">25I", data[:100])
-    header_size, width, height = head[0], head[4], head[5]
-    bits, per_line, colours = head[11], head[12], head[19]
-    start = header_size + colours * 12
-    return data[start : start + per_line * height], width, height, bits, per_line
+def picture(out, run, file):
+    """The pixels of one of the shooter's pictures, with its width, height,
+    bytes per line and bits per pixel."""
+    with open(os.path.join(out, f"{run}.pic.{file}"), "rb") as f:
+        head = f.readline().split()
+        width, height, per_line, bits = (int(x) for x in head)
+        return f.read(), width, height, bits, per_line
 
 
 def save_ppm(path, pic):
@@ -97,7 +95,7 @@ def save_ppm(path, pic):
     rows = []
     for y in range(height):
         row = pixels[y * per_line : y * per_line + width * 4]
-        # Little-endian 32-bit TrueColor: B, G, R, pad.
+        # 32-bit TrueColor in the machine's order: B, G, R, pad.
         rows.append(bytes(c for i in range(0, len(row), 4) for c in (row[i + 2], row[i + 1], row[i])))
     with open(path, "wb") as f:
         f.write(b"P6\n%d %d\n255\n" % (width, height) + b"".join(rows))
@@ -189,8 +187,11 @@ class Judge:
         if alarm is None:
             self.fail(f"long: no alarm within 30 s after its time")
         else:
-            off = alarm - due
-            print(f"long: alarm {off:+.3f} s from its time by CLOCK_BOOTTIME (Enter took {after[0] - before[0]:.3f} s)")
+            # The run starts while the program takes the Enter key, somewhere
+            # between the two stamps around it: judged from the middle.
+            half = (after[0] - before[0]) / 2
+            off = alarm - (before[0] + half + seconds)
+            print(f"long: alarm {off:+.3f} s (±{half:.3f} s, the Enter key's time) from its time by CLOCK_BOOTTIME")
             if abs(off) > ALARM_OFF_TIME:
                 self.fail(
                     f"long: the alarm came {off:+.2f} s from its time by the clock that counts the sleep "
@@ -214,10 +215,16 @@ class Judge:
         # leave one value, that names the picture.
         bounds, order = {}, []
         shots = self.log.shots("reference")
-        for n, shot_before, shot_after in shots:
+        if not shots:
+            self.fail("reference: no pictures of the display")
+            return None
+        pixels_of = {}
+        for n, shot_before, shot_after, file in shots:
             if shot_after >= alarm - TICK_LAG:
                 break
-            pixels = picture(os.path.join(self.out, f"reference.shot.{n}"))[0]
+            if file not in pixels_of:
+                pixels_of[file] = picture(self.out, "reference", file)[0]
+            pixels = pixels_of[file]
             low, high = shown_between(seconds, entered, shot_before, shot_after)
             if pixels not in bounds:
                 order.append(pixels)
@@ -238,7 +245,7 @@ class Judge:
                 return None
         named = [bounds[p][0] for p in order if bounds[p][0] == bounds[p][1]]
         if not named:
-            spacing = max(b - a for (_, _, a), (_, b, _) in zip(shots, shots[1:])) if len(shots) > 1 else 0
+            spacing = max((b - a for (_, _, a, _), (_, b, _, _) in zip(shots, shots[1:])), default=0)
             self.fail(f"reference: no picture of the display could be named "
                       f"(the pictures came up to {spacing:.2f} s apart: the machine ran too slowly)")
             return None
@@ -249,11 +256,12 @@ class Judge:
     def display(self, long, known):
         (entered, resumed) = long
         seconds = self.log.settings["LONG_SECONDS"]
-        checked, first_right = 0, None
-        for n, shot_before, shot_after in self.log.shots("long"):
-            path = os.path.join(self.out, f"long.shot.{n}")
-            pic = picture(path)
-            shown = known.get(pic[0])
+        checked, first_right, wrong = 0, None, []
+        pixels_of = {}
+        for n, shot_before, shot_after, file in self.log.shots("long"):
+            if file not in pixels_of:
+                pixels_of[file] = picture(self.out, "long", file)[0]
+            shown = known.get(pixels_of[file])
             low, high = shown_between(seconds, entered, shot_before, shot_after)
             right = shown is not None and low <= shown[0] and shown[1] <= high
             if right and first_right is None:
@@ -261,8 +269,16 @@ class Judge:
             if shot_before < resumed + DISPLAY_AFTER_RESUME:
                 continue
             checked += 1
-            if right:
-                continue
+            if not right:
+                wrong.append((n, shot_before, file, shown, low, high))
+        if checked == 0:
+            self.fail("long: no picture of the display was taken after the resume")
+            return
+        if first_right is not None:
+            print(f"long: the display showed the right time {first_right:.3f} s after the resume "
+                  f"({checked} pictures checked from {DISPLAY_AFTER_RESUME:.0f} s on)")
+        if wrong:
+            n, shot_before, file, shown, low, high = wrong[0]
             if shown is None:
                 what = "no time the reference run showed"
             else:
@@ -270,18 +286,14 @@ class Judge:
             kept = ""
             if self.artifacts:
                 os.makedirs(self.artifacts, exist_ok=True)
-                ppm = os.path.join(self.artifacts, f"long-shot-{n}.ppm")
-                if save_ppm(ppm, pic):
+                ppm = os.path.join(self.artifacts, f"long-{n}.ppm")
+                if save_ppm(ppm, picture(self.out, "long", file)):
                     kept = f" (picture: {ppm})"
             self.fail(
                 f"long: {shot_before - resumed:.2f} s after the resume the display shows {what}, "
-                f"where the time left by the clock that counts the sleep is {low}–{high} s{kept}"
+                f"where the time left by the clock that counts the sleep is {low}–{high} s{kept}; "
+                f"{len(wrong)} of {checked} pictures from {DISPLAY_AFTER_RESUME:.0f} s on are wrong"
             )
-        if checked == 0:
-            self.fail("long: no picture of the display was taken after the resume")
-        elif first_right is not None:
-            print(f"long: the display showed the right time {first_right:.2f} s after the resume "
-                  f"({checked} pictures checked from {DISPLAY_AFTER_RESUME:.0f} s on)")
 
     def judge(self):
         for error in self.log.errors():

@@ -51,6 +51,10 @@ key=$({
     dpkg-query -W -f='${Version}\n' busybox-static
 } | sha256sum | cut -c1-16)
 machine=$cache/$key
+# One maker at a time: tests run side by side share the cache.
+mkdir -p "$(dirname "$cache")"
+exec 9>"$cache.lock"
+flock 9
 if [[ -f $machine/ready ]]; then
     say "machine $key is cached"
     echo "$machine"
@@ -127,7 +131,7 @@ if ! mmdebstrap --variant=minbase --quiet \
     exit 77
 fi
 rm -rf "$work/root/var/cache/apt" "$work/root/var/lib/apt/lists"
-mkfs.ext4 -q -F -L corvana-root -d "$work/root" "$machine/root.img" 1500M
+mkfs.ext4 -q -F -L corvana-root -d "$work/root" "$machine/root.img" 1500M >/dev/null
 rm -rf "$work"
 touch "$machine/ready"
 say "machine made in $(($(date +%s) - started)) s"

@@ -34,14 +34,17 @@ machine=$("$here/make-machine.sh" "$cache" "$program" | tail -n 1) || {
 }
 
 work=$(mktemp -d /tmp/corvana-suspend.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+qemu= watcher=
+trap 'kill $qemu $watcher 2>/dev/null; rm -rf "$work"' EXIT
 
-# The run's own disk: the program, the stamper, the script and its settings;
+# The run's own disk: the program, the stamper and the shooter, the script
+# and its settings;
 # the machine writes its log back into it.
 disk=$work/disk
 mkdir -p "$disk"
 cp "$program" "$disk/corvana-timer"
 cc -O2 -static -o "$disk/clocks" "$here/clocks.c"
+cc -O2 -o "$disk/shooter" "$here/shooter.c" -lX11
 cp "$here/guest.sh" "$disk/guest.sh"
 cat >"$disk/settings" <<SETTINGS
 SHORT_DIGITS=8
@@ -58,17 +61,23 @@ mkfs.ext4 -q -F -L corvana-run -d "$disk" "$work/run.img" 128M >/dev/null
 
 echo "suspend: booting the machine (TCG)"
 started=$(date +%s)
-# The hang guard only: every check is bounded inside the machine, by its own
-# clocks.
-rc=0
+# Hang guards only: every check is bounded inside the machine, by its own
+# clocks. The watcher ends a machine whose console has been silent for 5 min.
 timeout --kill-after=10 1500 qemu-system-x86_64 \
     -machine pc,hpet=off -accel tcg -m 2048 -smp 2 \
     -nographic -no-reboot -rtc base=utc,clock=host \
+    -monitor "unix:$work/monitor,server=on,wait=off" \
     -kernel "$machine/vmlinuz" -initrd "$machine/initrd" \
     -append "console=ttyS0 no_console_suspend panic=1 loglevel=4" \
     -drive "file=$machine/root.img,if=virtio,format=raw,snapshot=on" \
     -drive "file=$work/run.img,if=virtio,format=raw" \
-    </dev/null >"$work/console.log" 2>&1 || rc=$?
+    </dev/null >"$work/console.log" 2>&1 &
+qemu=$!
+python3 "$here/watch.py" "$work/console.log" "$work/monitor" "$qemu" 300 &
+watcher=$!
+rc=0
+wait "$qemu" || rc=$?
+wait "$watcher" || true
 echo "suspend: the machine ran $(($(date +%s) - started)) s (qemu exit $rc)"
 
 debugfs -R "rdump /out $work" "$work/run.img" >/dev/null 2>&1 || true
