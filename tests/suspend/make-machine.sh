@@ -9,7 +9,7 @@
 #   make-machine.sh CACHE PROGRAM
 #
 # Prints the machine's folder (vmlinuz, initrd, root.img) on its last line.
-# Exits 77 when the packages cannot be fetched here.
+# Exits 77 when the packages cannot be fetched here (no mirror answers).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 cache=$(realpath -m "$1")
@@ -62,6 +62,13 @@ if [[ -f $machine/ready ]]; then
 fi
 
 say "making the machine $key (the first time takes minutes)"
+# Whether the mirror answers at all: where it does not, the test cannot run
+# here; where it does, a failure below is a fault.
+if ! python3 -c 'import sys, urllib.request; urllib.request.urlopen(sys.argv[1], timeout=30).read(1)' \
+    "$mirror/dists/$suite/Release" 2>/dev/null; then
+    say "the Debian mirror $mirror does not answer"
+    exit 77
+fi
 started=$(date +%s)
 rm -rf "$cache"
 mkdir -p "$machine"
@@ -126,9 +133,9 @@ if ! mmdebstrap --variant=minbase --quiet \
     "deb $mirror $suite main" "deb $mirror $suite-updates main" \
     "deb $security $suite-security main" >"$work/mmdebstrap.log" 2>&1; then
     tail -20 "$work/mmdebstrap.log" >&2
-    say "mmdebstrap failed (is the mirror $mirror reachable?)"
+    say "mmdebstrap failed"
     rm -rf "$cache"
-    exit 77
+    exit 1
 fi
 rm -rf "$work/root/var/cache/apt" "$work/root/var/lib/apt/lists"
 mkfs.ext4 -q -F -L corvana-root -d "$work/root" "$machine/root.img" 1500M >/dev/null

@@ -16,7 +16,7 @@ cache=$(realpath -m "$2")
 keep=${3:-}
 
 skip() {
-    echo "SKIPPED: $*"
+    echo "SKIPPED: $*" >&2
     exit 77
 }
 [[ $(id -u) -eq 0 ]] || skip "the suspend test makes its machine's root with mmdebstrap and needs root"
@@ -29,13 +29,18 @@ done
 
 machine=$("$here/make-machine.sh" "$cache" "$program" | tail -n 1) || {
     rc=$?
-    [[ $rc -eq 77 ]] && skip "the machine's packages cannot be fetched here"
+    [[ $rc -eq 77 ]] && skip "the machine cannot be made here (see the line above)"
     exit $rc
 }
 
 work=$(mktemp -d /tmp/corvana-suspend.XXXXXX)
 qemu= watcher=
-trap 'kill $qemu $watcher 2>/dev/null; rm -rf "$work"' EXIT
+cleanup() {
+    [[ -n "$qemu" ]] && kill "$qemu" 2>/dev/null
+    [[ -n "$watcher" ]] && kill "$watcher" 2>/dev/null
+    rm -rf "$work"
+}
+trap 'cleanup || true' EXIT
 
 # The run's own disk: the program, the stamper and the shooter, the script
 # and its settings;
