@@ -13,7 +13,6 @@ Pictures of the display that match no known time go to ARTIFACTS as PPM.
 
 import math
 import os
-import struct
 import sys
 
 # How long after the resume the alarm may come, and how far from its set

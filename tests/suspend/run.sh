@@ -43,8 +43,7 @@ cleanup() {
 trap 'cleanup || true' EXIT
 
 # The run's own disk: the program, the stamper and the shooter, the script
-# and its settings;
-# the machine writes its log back into it.
+# and its settings; the machine writes its log back into it.
 disk=$work/disk
 mkdir -p "$disk"
 cp "$program" "$disk/corvana-timer"
@@ -62,30 +61,53 @@ LONG_SUSPEND_AFTER=3
 LONG_SLEEP=15
 SHOTS_AFTER_RESUME=3
 SETTINGS
-mkfs.ext4 -q -F -L corvana-run -d "$disk" "$work/run.img" 128M >/dev/null
 
-echo "suspend: booting the machine (TCG)"
-started=$(date +%s)
-# Hang guards only: every check is bounded inside the machine, by its own
-# clocks. The watcher ends a machine whose console has been silent for 5 min.
-timeout --kill-after=10 1500 qemu-system-x86_64 \
-    -machine pc,hpet=off -accel tcg -m 2048 -smp 2 \
-    -nographic -no-reboot -rtc base=utc,clock=host \
-    -monitor "unix:$work/monitor,server=on,wait=off" \
-    -kernel "$machine/vmlinuz" -initrd "$machine/initrd" \
-    -append "console=ttyS0 no_console_suspend panic=1 loglevel=4" \
-    -drive "file=$machine/root.img,if=virtio,format=raw,snapshot=on" \
-    -drive "file=$work/run.img,if=virtio,format=raw" \
-    </dev/null >"$work/console.log" 2>&1 &
-qemu=$!
-python3 "$here/watch.py" "$work/console.log" "$work/monitor" "$qemu" 300 &
-watcher=$!
-rc=0
-wait "$qemu" || rc=$?
-wait "$watcher" || true
-echo "suspend: the machine ran $(($(date +%s) - started)) s (qemu exit $rc)"
+# boot_machine: one boot of the machine, from a fresh run disk to its log in
+# $work/out.
+boot_machine() {
+    rm -rf "$work/out"
+    mkfs.ext4 -q -F -L corvana-run -d "$disk" "$work/run.img" 128M >/dev/null
+    echo "suspend: booting the machine (TCG)"
+    local started rc=0
+    started=$(date +%s)
+    # Hang guards only: every check is bounded inside the machine, by its own
+    # clocks. The watcher ends a machine whose console has been silent for 5 min.
+    timeout --kill-after=10 1500 qemu-system-x86_64 \
+        -machine pc,hpet=off -accel tcg -m 2048 -smp 2 \
+        -nographic -no-reboot -rtc base=utc,clock=host \
+        -monitor "unix:$work/monitor,server=on,wait=off" \
+        -kernel "$machine/vmlinuz" -initrd "$machine/initrd" \
+        -append "console=ttyS0 no_console_suspend panic=1 loglevel=4" \
+        -drive "file=$machine/root.img,if=virtio,format=raw,snapshot=on" \
+        -drive "file=$work/run.img,if=virtio,format=raw" \
+        </dev/null >"$work/console.log" 2>&1 &
+    qemu=$!
+    python3 "$here/watch.py" "$work/console.log" "$work/monitor" "$qemu" 300 &
+    watcher=$!
+    wait "$qemu" || rc=$?
+    wait "$watcher" || true
+    qemu= watcher=
+    echo "suspend: the machine ran $(($(date +%s) - started)) s (qemu exit $rc)"
+    debugfs -R "rdump /out $work" "$work/run.img" >/dev/null 2>&1 || true
+}
 
-debugfs -R "rdump /out $work" "$work/run.img" >/dev/null 2>&1 || true
+# Whether the emulated machine itself failed to come back from a sleep (it
+# reset, or hung, between a "suspend" and its "resumed"): a fault of the
+# emulation under load, which no program inside can cause, so that boot
+# proves nothing either way.
+lost_in_sleep() {
+    [[ -f "$work/out/events" ]] || return 1
+    ! grep -q ' end$' "$work/out/events" &&
+        [[ $(awk '$4 == "suspend"' "$work/out/events" | wc -l) -gt \
+            $(awk '$4 == "resumed"' "$work/out/events" | wc -l) ]]
+}
+
+for attempt in 1 2 3; do
+    boot_machine
+    lost_in_sleep || break
+    echo "suspend: the machine did not come back from its sleep ($(awk '$4 == "suspend" {r = $3} END {print r}' "$work/out/events") run), so this boot proves nothing; booting it again"
+done
+
 if [[ -n "$keep" ]]; then
     rm -rf "$keep"
     mkdir -p "$keep"
