@@ -288,9 +288,10 @@ class Judge:
                 ppm = os.path.join(self.artifacts, f"long-{n}.ppm")
                 if save_ppm(ppm, picture(self.out, "long", file)):
                     kept = f" (picture: {ppm})"
+            left = f"{low} s" if low == high else f"{low}–{high} s"
             self.fail(
                 f"long: {shot_before - resumed:.2f} s after the resume the display shows {what}, "
-                f"where the time left by the clock that counts the sleep is {low}–{high} s{kept}; "
+                f"where the time left by the clock that counts the sleep is {left}{kept}; "
                 f"{len(wrong)} of {checked} pictures from {DISPLAY_AFTER_RESUME:.0f} s on are wrong"
             )
 
