@@ -37,7 +37,15 @@ packages=$({
 } | sort -u | tr '\n' ' ')
 
 kernel_meta=linux-image-amd64
-kernel=$(apt-cache depends "$kernel_meta" 2>/dev/null | awk '/Depends: linux-image-/ {print $2; exit}')
+kernel_package() {
+    apt-cache depends "$kernel_meta" 2>/dev/null | awk '/Depends: linux-image-/ {print $2; exit}'
+}
+kernel=$(kernel_package)
+if [[ -z "$kernel" ]]; then
+    # A fresh machine may not have read its package lists yet.
+    apt-get -o DPkg::Lock::Timeout=600 update -qq >/dev/null 2>&1 || true
+    kernel=$(kernel_package)
+fi
 if [[ -z "$kernel" ]]; then
     say "apt knows no $kernel_meta here (run apt-get update?)"
     exit 77
