@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "appicon.h"
 
-#include <QSize>
+#include <QImageReader>
+#include <QPixmap>
 #include <QString>
 
 namespace corvana {
@@ -13,8 +14,13 @@ QIcon appIcon() {
     // needs no more sizes than title bars and task switchers show: every
     // size here is decoded at start-up, and the menus and launchers take
     // their icon from the theme through the desktop file.
-    for (int size : {16, 32, 48, 64})
-        icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
+    for (int size : {16, 32, 48, 64}) {
+        // Read as PNG and nothing else: left to guess, Qt first asks every
+        // image-format plugin whether it reads the file, which loads them all.
+        QImageReader reader(QStringLiteral(":/icons/%1.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
     return icon;
 }
 
