@@ -112,7 +112,9 @@ def startup_section(s, targets):
            "program, measured in the same turns. KTimer counts as up when its "
            "\"Timer Settings — KTimer\" window maps, which it does on this desktop (openbox, "
            "no system tray); where it keeps that window unmapped, the moment the window "
-           "exists with its title counts instead, and the last column says so.", ""]
+           "exists with its title counts instead, and the last column says so. CPU: the run "
+           "time the program's threads have had when its map is seen, the work of start-up "
+           "without the waits for a busy machine.", ""]
     me = s[ME]["mapped_median_ms"]
     fl = s.get("qt-floor", {}).get("mapped_median_ms")
     rows = []
@@ -121,10 +123,16 @@ def startup_section(s, targets):
         what = "mapped"
         if med is None and r["named_median_ms"] is not None:
             med, what = r["named_median_ms"], "window created and titled (never mapped)"
+        cpu = (f"{r['cpu_median_ms']:.1f} ({r['cpu_min_ms']:.1f} – {r['cpu_max_ms']:.1f})"
+               if r.get("cpu_median_ms") is not None else "–")
+        fl_cpu = s.get("qt-floor", {}).get("cpu_median_ms")
         rows.append([LABEL[name], r["runs"], f1(med), f1(r["mapped_min_ms"]),
-                     f1(r["mapped_max_ms"]), f"{med / fl:.2f}" if med and fl else "–", what])
+                     f1(r["mapped_max_ms"]), f"{med / fl:.2f}" if med and fl else "–", cpu,
+                     f"{r['cpu_median_ms'] / fl_cpu:.2f}"
+                     if r.get("cpu_median_ms") and fl_cpu else "–", what])
     out += table(["program", "runs", "median ms", "min ms", "max ms", "× Qt floor",
-                  "counts as up"], rows)
+                  "CPU ms by the map, median (min – max)", "CPU × Qt floor", "counts as up"],
+                 rows)
     kt = s.get("ktimer", {}).get("mapped_median_ms") or s.get("ktimer", {}).get("named_median_ms")
     if me and kt:
         targets.append(("start-up ≤ 1/3 of KTimer's", f"{me:.1f} ms vs {kt / 3:.1f} ms",
