@@ -72,10 +72,16 @@ QFont pixelFont(const QStringList &installedFamilies, int pixelSize) {
 QFont fittingFont(const QStringList &families, int pixelSize,
                   const std::function<bool(const QFont &)> &fits, int smallest) {
     const QStringList candidates = installed(families);
+    QStringList tooWide;
     for (const QString &family : candidates) {
+        // A family whose condensed or narrow cut was already too wide is
+        // wider still: not worth opening a font to find out.
+        if (tooWide.contains(family + u" Condensed"_s) || tooWide.contains(family + u" Narrow"_s))
+            continue;
         QFont font(family);
         font.setPixelSize(pixelSize);
         if (fits(font)) return font;
+        tooWide.append(family);
     }
     QFont font = pixelFont(candidates, pixelSize);
     while (font.pixelSize() > std::max(1, smallest) && !fits(font))
