@@ -6,6 +6,7 @@ import datetime
 import json
 import os
 import platform
+import statistics
 import subprocess
 
 ME = "corvana-timer"
@@ -182,7 +183,9 @@ def idle_section(r, targets):
            "the group in brackets) and wake-ups (voluntary + involuntary context switches "
            "of all threads, /proc/PID/task/*/status, sampled every 100 ms so that threads "
            "that come and go count too). Rest is measured twice in a row, to tell a one-off "
-           "wake-up from a periodic one.", ""]
+           "wake-up from a periodic one. Each state is one window of one program; its "
+           "tenths (10 stretches of a tenth of the window each) show how steady the rate "
+           "is. The floor is the one-label Qt program, at rest.", ""]
     rows = []
     for name, v in r.items():
         for state, label in STATES.items():
@@ -195,12 +198,16 @@ def idle_section(r, targets):
                              sorted(c["per_thread"].items(), key=lambda kv: -sum(kv[1]))[:4])
             when = c.get("woke_at_s")
             n = c["voluntary"] + c["involuntary"]
+            tenths = c.get("tenths_per_s")
             rows.append([LABEL[name], label,
                          f"{c['run_ms']:.1f} ({c['cpu_s'] * 1000:.0f})", f"{c['cpu_pct']:.3f}",
-                         f"{c['wakeups_per_s']:.2f}", f"{c['voluntary']}+{c['involuntary']}",
+                         f"{c['wakeups_per_s']:.2f}",
+                         f"{statistics.median(tenths):.2f} ({min(tenths):.2f} – {max(tenths):.2f})"
+                         if tenths else "–", f"{c['voluntary']}+{c['involuntary']}",
                          ", ".join(f"{x:g}" for x in when) if when and n else "–",
                          f"{c['threads']} ({c['threads_born']} new)", busy or "–"])
-    out += table(["program", "state", "CPU ms", "CPU %", "wake-ups/s", "vol+invol",
+    out += table(["program", "state", "CPU ms", "CPU %", "wake-ups/s",
+                  "wake-ups/s in each tenth, median (min – max)", "vol+invol",
                   "woke at s", "threads", "switches by thread (#n: nth thread; * = born in "
                   "the window)"], rows)
     out += side_by_side(r)
