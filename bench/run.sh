@@ -28,7 +28,8 @@ window=30
 skip=,
 note=
 results=$here/RESULTS.md
-invocation="bench/run.sh${*:+ $*}"
+invocation=bench/run.sh
+(($#)) && invocation+=$(printf ' %q' "$@")
 while (($#)); do
     case $1 in
     --long) durations=5,60,600 ;;
@@ -56,6 +57,7 @@ BENCH_RUN=$here/work/run-$(date +%Y%m%d-%H%M%S)
 mkdir -p "$BENCH_RUN"
 date '+%Y-%m-%d %H:%M %Z' >"$BENCH_RUN/started"
 cut -d' ' -f1-3 /proc/loadavg >"$BENCH_RUN/load-start"
+taskset -cp $$ | sed 's/.*: //' >"$BENCH_RUN/cores"
 printf '%s\n' "$note" >"$BENCH_RUN/note"
 git -C "$root" describe --always --dirty >"$BENCH_RUN/revision" 2>/dev/null || echo "not committed yet" >"$BENCH_RUN/revision"
 py=/usr/bin/python3 # Debian's, for python3-xlib, python3-gi and pyatspi

@@ -52,7 +52,7 @@ def machine(run, build):
         rev = sh("git", "-C", root, "describe", "--always", "--dirty")
     return [
         f"- Date: {started(run)}",
-        f"- Machine: {os.cpu_count()} cores ({sh('nproc')} usable), {cpu}, "
+        f"- Machine: {os.cpu_count()} cores, {cpu}, "
         f"{mem_kib / 1024 / 1024:.1f} GiB memory; kernel {platform.release()}; Debian {debian}",
         f"- Versions: Qt {pkg('libqt6core6')}, KTimer {pkg('ktimer')}, "
         f"GNOME Clocks {pkg('gnome-clocks')}, PulseAudio {pkg('pulseaudio')}, "
@@ -74,10 +74,12 @@ def load_line(run):
     """The bench's cores, the machine's load average (1, 5, 15 min) at the
     start and the end, and the caller's note on what else was running."""
     start, end, note = read(run, "load-start"), read(run, "load-end"), read(run, "note")
-    cores = sorted(os.sched_getaffinity(0))
-    where = (f"cores {cores[0]}–{cores[-1]}" if cores == list(range(cores[0], cores[-1] + 1))
-             else "cores " + ",".join(map(str, cores)))
-    line = f"- Load: the bench on {where} of {os.cpu_count()}"
+    where = read(run, "cores")
+    if not where:
+        cores = sorted(os.sched_getaffinity(0))
+        where = (f"{cores[0]}-{cores[-1]}" if cores == list(range(cores[0], cores[-1] + 1))
+                 else ",".join(map(str, cores)))
+    line = f"- Load: the bench on cores {where} of {os.cpu_count()}"
     if start:
         line += f"; load average {start} at the start, {end or '?'} at the end"
     return [line + (f"; {note}" if note else "")]
@@ -383,7 +385,10 @@ def tone_section(t, targets):
            f"A fresh program per run, {t['ticks']} ticks each; loaded: a busy loop on each of "
            f"the {t['hogs']} cores the bench runs on. The floor, beside each run under the "
            "same load: a 50 ms tone written to a playback stream already open (pacat), from "
-           "the write to its onset.", ""]
+           "the write to its onset. Values below zero are a tone sounding before its due "
+           "time as seen here: the program's ticks count from its own end, a window "
+           "manager's round trip before that end is seen, and the recording's clock may read "
+           "up to a block early, as the floor shows.", ""]
     rows = []
     worst_first = None
     every_max = None
@@ -393,11 +398,13 @@ def tone_section(t, targets):
         firsts = [r["latency_ms"][0] for r in srs["runs"] if r["latency_ms"]]
         n_late = sum(1 for x in firsts if x > 50)
         n_early = sum(1 for x in firsts if x < -5)
+        every = [x for r in srs["runs"] for x in r["latency_ms"]]
+        ticks_late = sum(1 for x in every if x > 50)
         gaps = [g for r in srs["runs"] for g in r["tick_gaps_ms"]]
         lengths = [r["tone_length_ms"] for r in srs["runs"] if r["tone_length_ms"] is not None]
         rows.append(["loaded" if srs["loaded"] else "idle", len(srs["runs"]),
                      spread(srs["first"]), n_late, spread(srs["every"]),
-                     srs["ticks_missing"],
+                     f"{ticks_late} of {len(every)}", srs["ticks_missing"],
                      f"{min(gaps):.1f} – {max(gaps):.1f}" if gaps else "–",
                      f"{min(lengths):.1f} – {max(lengths):.1f}" if lengths else "–",
                      spread(srs["floor"])])
@@ -408,7 +415,7 @@ def tone_section(t, targets):
         if srs["every"]["max_ms"] is not None:
             every_max = max(every_max or -1e9, srs["every"]["max_ms"])
     out += table(["machine", "runs", "first tone ms, median (min – max)", "first over 50 ms",
-                  "every tick ms, median (min – max)", "ticks without a tone",
+                  "every tick ms, median (min – max)", "ticks over 50 ms", "ticks without a tone",
                   "gaps between onsets ms", "first tone's length ms",
                   "tone to an open stream ms, median (min – max)"], rows)
     if worst_first is not None:
