@@ -6,22 +6,30 @@
 #
 #   bench/run.sh [--long] [--runs N] [--window SECONDS] [--skip STEP,...] [--out FILE]
 #
-#   --long     also time a 10-minute run (adds about 25 minutes)
-#   --runs     start-up runs per program (default 15, at least 10)
+#   --long     also time 10-minute runs, idle and loaded (adds over 3 hours)
+#   --runs     runs per figure: start-up runs per program, timed alarms of
+#              each kind, alarms whose tones are recorded (default 15 for
+#              start-up and 10 for the others; at least 10)
 #   --window   seconds of each idle-cost measurement (default 30)
 #   --skip     steps to leave out: startup, rest, paint, exact, respond, tone
 #   --out      where the table goes (default bench/RESULTS.md)
+#   --note     a line on what else the machine was doing, for the table
+#
+# On a shared machine, taskset -c CORES bench/run.sh keeps the desktop, the
+# programs and the load of the loaded runs on cores of their own.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(dirname "$here")
 build=${BENCH_BUILD:-$root/build-bench}
 durations=5,60
-runs=15
+runs=
 window=30
 skip=,
+note=
 results=$here/RESULTS.md
-invocation="bench/run.sh${*:+ $*}"
+invocation=bench/run.sh
+(($#)) && invocation+=$(printf ' %q' "$@")
 while (($#)); do
     case $1 in
     --long) durations=5,60,600 ;;
@@ -29,7 +37,8 @@ while (($#)); do
     --window) window=$2; shift ;;
     --skip) skip=,$2,; shift ;;
     --out) results=$(realpath -m "$2"); shift ;;
-    -h | --help) sed -n '3,14p' "$0"; exit 0 ;;
+    --note) note=$2; shift ;;
+    -h | --help) sed -n '3,20p' "$0"; exit 0 ;;
     *) echo "bench: unknown option $1" >&2; exit 2 ;;
     esac
     shift
@@ -47,6 +56,9 @@ mkdir -p "$here/work"
 BENCH_RUN=$here/work/run-$(date +%Y%m%d-%H%M%S)
 mkdir -p "$BENCH_RUN"
 date '+%Y-%m-%d %H:%M %Z' >"$BENCH_RUN/started"
+cut -d' ' -f1-3 /proc/loadavg >"$BENCH_RUN/load-start"
+taskset -cp $$ | sed 's/.*: //' >"$BENCH_RUN/cores"
+printf '%s\n' "$note" >"$BENCH_RUN/note"
 git -C "$root" describe --always --dirty >"$BENCH_RUN/revision" 2>/dev/null || echo "not committed yet" >"$BENCH_RUN/revision"
 py=/usr/bin/python3 # Debian's, for python3-xlib, python3-gi and pyatspi
 # shellcheck source=bench/desktop.sh
@@ -77,14 +89,15 @@ step() {
 }
 
 peers=(corvana-timer qt-floor ktimer gnome-clocks)
-step startup startup.py --runs "$runs" --warmup 2 "${peers[@]}"
+step startup startup.py --runs "${runs:-15}" --warmup 2 "${peers[@]}"
 step rest rest.py --window "$window" "${peers[@]}"
 step paint paint.py --window "$window"
-step exact exact.py --durations "$durations" --frozen 12:2:5
+step exact exact.py --runs "${runs:-10}" --durations "$durations" --frozen 12:2:5
 step respond respond.py --seconds 10
-step tone tone.py --ticks 8
+step tone tone.py --runs "${runs:-10}" --ticks 8
 
 desktop_stop
+cut -d' ' -f1-3 /proc/loadavg >"$BENCH_RUN/load-end"
 "$py" report.py --run "$BENCH_RUN" --invocation "$invocation" --build "$build" \
     --results "$results"
 exit $status

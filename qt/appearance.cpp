@@ -48,15 +48,21 @@ QColor textOn(const QColor &background) {
                                                                               : QColor(Qt::white);
 }
 
-QFont pixelFont(const QStringList &families, int pixelSize) {
-    for (const QString &family : families) {
-        if (QFontDatabase::hasFamily(family)) {
-            QFont font(family);
-            font.setPixelSize(pixelSize);
-            return font;
-        }
-    }
-    QFont font = QApplication::font();
+// The installed ones of `families`, in their order. One listing of the font
+// database: QFontDatabase::hasFamily() has fontconfig resolve each name as an
+// alias first, which for a handful of names costs more at start-up than
+// opening a font.
+QStringList installed(const QStringList &families) {
+    const QStringList all = QFontDatabase::families();
+    QStringList found;
+    for (const QString &family : families)
+        if (all.contains(family, Qt::CaseInsensitive)) found.append(family);
+    return found;
+}
+
+QFont pixelFont(const QStringList &installedFamilies, int pixelSize) {
+    QFont font =
+        installedFamilies.isEmpty() ? QApplication::font() : QFont(installedFamilies.first());
     font.setPixelSize(pixelSize);
     return font;
 }
@@ -65,13 +71,19 @@ QFont pixelFont(const QStringList &families, int pixelSize) {
 
 QFont fittingFont(const QStringList &families, int pixelSize,
                   const std::function<bool(const QFont &)> &fits, int smallest) {
-    for (const QString &family : families) {
-        if (!QFontDatabase::hasFamily(family)) continue;
+    const QStringList candidates = installed(families);
+    QStringList tooWide;
+    for (const QString &family : candidates) {
+        // A family whose condensed or narrow cut was already too wide is
+        // wider still: not worth opening a font to find out.
+        if (tooWide.contains(family + u" Condensed"_s) || tooWide.contains(family + u" Narrow"_s))
+            continue;
         QFont font(family);
         font.setPixelSize(pixelSize);
         if (fits(font)) return font;
+        tooWide.append(family);
     }
-    QFont font = pixelFont(families, pixelSize);
+    QFont font = pixelFont(candidates, pixelSize);
     while (font.pixelSize() > std::max(1, smallest) && !fits(font))
         font.setPixelSize(font.pixelSize() - 1);
     return font;
@@ -89,7 +101,7 @@ void Appearance::apply() {
         label->setFont(field);
     for (const QLabel *label : {m_ui.LabHH, m_ui.LabMM, m_ui.LabSS})
         m_fieldHomes.insert(label, label->geometry());
-    const QFont button = pixelFont(CaptionFamilies, ButtonPixels);
+    const QFont button = pixelFont(installed(CaptionFamilies), ButtonPixels);
     for (QToolButton *b : {m_ui.BtnStart, m_ui.BtnClear}) {
         b->setFont(button);
         FlatButtonLook::apply(*b);

@@ -26,7 +26,8 @@ QFont fittingFont(const QStringList &families, int pixelSize, const QString &sam
 
 // The same choice with any test of fit: the first installed family in which
 // `fits` holds at `pixelSize`, else the first installed one made smaller
-// until it holds (or reaches `smallest` pixels).
+// until it holds (or reaches `smallest` pixels). `fits` must be a test of
+// width: a family is not tried after its "Condensed" or "Narrow" cut failed.
 QFont fittingFont(const QStringList &families, int pixelSize,
                   const std::function<bool(const QFont &)> &fits, int smallest = 1);
 

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "appicon.h"
 
-#include <QSize>
+#include <QByteArray>
+#include <QImage>
+#include <QPixmap>
+#include <QResource>
 #include <QString>
 
 namespace corvana {
@@ -10,11 +13,20 @@ QIcon appIcon() {
     QIcon icon;
     // Each size is rendered for itself (16 from its own drawing); Qt would
     // otherwise scale the nearest one and blur the small icons. The window
-    // needs no more sizes than title bars and task switchers show: every
-    // size here is decoded at start-up, and the menus and launchers take
-    // their icon from the theme through the desktop file.
-    for (int size : {16, 32, 48, 64})
-        icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
+    // needs no more sizes than title bars and task switchers show, and the
+    // menus and launchers take their icon from the theme through the desktop
+    // file. The sizes are built in as the PNGs' pixels (render-icons.sh), so
+    // that start-up decodes no image and loads no image-format plugin.
+    for (int size : {16, 32, 48, 64}) {
+        const QByteArray pixels =
+            QResource(QStringLiteral(":/icons/%1.bgra").arg(size)).uncompressedData();
+        if (pixels.size() != size * size * 4) continue;
+        // Format_ARGB32 lies in memory as B, G, R, A on the little-endian
+        // machines the front end runs on.
+        const QImage image(reinterpret_cast<const uchar *>(pixels.constData()), size, size,
+                           size * 4, QImage::Format_ARGB32);
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
     return icon;
 }
 

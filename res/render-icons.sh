@@ -3,7 +3,8 @@
 # Renders the icon's PNGs, the Windows .ico and the macOS .icns from the SVGs
 # beside this script. Their output is committed, so the build needs none of
 # these tools; run this again after changing an SVG.
-# Needs: rsvg-convert (librsvg2-bin), icotool (icoutils), png2icns (icnsutils).
+# Needs: rsvg-convert (librsvg2-bin), icotool (icoutils), png2icns (icnsutils),
+# convert (imagemagick).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 cd "$here"
@@ -23,6 +24,12 @@ mkdir -p icons
 for size in "${sizes[@]}"; do
     rsvg-convert --width "$size" --height "$size" --format png \
         --output "icons/$size.png" "$(source_for "$size")"
+done
+
+# The sizes the window shows, as the raw pixels built into the program (see
+# CMakeLists.txt): B, G, R, A bytes, alpha not premultiplied.
+for size in 16 32 48 64; do
+    convert "icons/$size.png" -depth 8 "BGRA:icons/$size.bgra"
 done
 
 # Small sizes as bitmaps, which every Windows reads; from 64 px up as embedded

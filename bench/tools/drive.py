@@ -49,13 +49,18 @@ def acknowledge(desk, win):
 
 
 class Hogs:
-    """A busy loop on every core, at the same priority as everything else."""
+    """A busy loop on every core this process may run on (all of them, or
+    those taskset gave the bench), at the same priority as everything else."""
 
     def __init__(self):
         self.procs = []
 
+    @staticmethod
+    def count():
+        return len(os.sched_getaffinity(0))
+
     def __enter__(self):
-        for _ in range(os.cpu_count() or 1):
+        for _ in range(self.count()):
             self.procs.append(subprocess.Popen(["sh", "-c", "while :; do :; done"]))
         time.sleep(0.5)
         return self

@@ -87,6 +87,8 @@ class SwitchCounter:
         total = sum(v[1] + v[2] for v in self.last.values())
         if self._started and self._total is not None and total != self._total:
             self.changes.append(round(time.monotonic() - self.t0, 1))
+        if self._started:
+            self.timeline.append((time.monotonic() - self.t0, total))
         self._total = total
 
     def start(self):
@@ -94,6 +96,8 @@ class SwitchCounter:
         self._sample()
         self.cpu0 = cpu_seconds(self.pid)
         self.t0 = time.monotonic()
+        # (seconds into the window, switches so far) at every sample.
+        self.timeline = [(0.0, self._total)]
         self._started = True
         self._thread = threading.Thread(target=self._run, daemon=True)
         self._thread.start()
@@ -101,6 +105,14 @@ class SwitchCounter:
     def _run(self):
         while not self._stop.wait(self.every):
             self._sample()
+
+    def _tenths(self, seconds):
+        def at(t):
+            # The switches counted by the last sample at or before t.
+            return max((n for when, n in self.timeline if when <= t + 1e-9), default=0)
+
+        edges = [seconds * k / 10 for k in range(11)]
+        return [round((at(b) - at(a)) / (b - a), 2) for a, b in zip(edges, edges[1:])]
 
     def stop(self):
         self._stop.set()
@@ -124,6 +136,8 @@ class SwitchCounter:
                 per_thread[key] = (dv, di)
         return {
             "seconds": seconds,
+            # Wake-ups/s in each tenth of the window: how steady the rate is.
+            "tenths_per_s": self._tenths(seconds),
             # Clock ticks of the whole group: coarse (10 ms) but complete.
             "cpu_s": cpu,
             # Scheduler run time of the sampled threads: fine-grained.

@@ -6,6 +6,7 @@ import datetime
 import json
 import os
 import platform
+import statistics
 import subprocess
 
 ME = "corvana-timer"
@@ -51,14 +52,37 @@ def machine(run, build):
         rev = sh("git", "-C", root, "describe", "--always", "--dirty")
     return [
         f"- Date: {started(run)}",
-        f"- Machine: {os.cpu_count()} cores ({sh('nproc')} usable), {cpu}, "
+        f"- Machine: {os.cpu_count()} cores, {cpu}, "
         f"{mem_kib / 1024 / 1024:.1f} GiB memory; kernel {platform.release()}; Debian {debian}",
         f"- Versions: Qt {pkg('libqt6core6')}, KTimer {pkg('ktimer')}, "
         f"GNOME Clocks {pkg('gnome-clocks')}, PulseAudio {pkg('pulseaudio')}, "
         f"Xvfb {pkg('xvfb')}, openbox {pkg('openbox')}",
         f"- corvana-timer: {rev if rev != '?' else 'not committed yet'}, "
         f"Release build in {os.path.relpath(build, root)}",
-    ]
+    ] + load_line(run)
+
+
+def read(run, name):
+    try:
+        with open(os.path.join(run, name)) as f:
+            return f.read().strip()
+    except FileNotFoundError:
+        return ""
+
+
+def load_line(run):
+    """The bench's cores, the machine's load average (1, 5, 15 min) at the
+    start and the end, and the caller's note on what else was running."""
+    start, end, note = read(run, "load-start"), read(run, "load-end"), read(run, "note")
+    where = read(run, "cores")
+    if not where:
+        cores = sorted(os.sched_getaffinity(0))
+        where = (f"{cores[0]}-{cores[-1]}" if cores == list(range(cores[0], cores[-1] + 1))
+                 else ",".join(map(str, cores)))
+    line = f"- Load: the bench on cores {where} of {os.cpu_count()}"
+    if start:
+        line += f"; load average {start} at the start, {end or '?'} at the end"
+    return [line + (f"; {note}" if note else "")]
 
 
 def started(run):
@@ -87,28 +111,39 @@ def startup_section(s, targets):
     out = ["## Start-up", "",
            "From just before exec to the first MapNotify of the program's window "
            "(accessibility off for every program), programs taking turns run by run; "
-           f"{s[ME]['runs']} runs each after 2 warm-ups. KTimer counts as up when its "
+           f"{s[ME]['runs']} runs each after 2 warm-ups. The floor is the one-label Qt "
+           "program, measured in the same turns. KTimer counts as up when its "
            "\"Timer Settings — KTimer\" window maps, which it does on this desktop (openbox, "
            "no system tray); where it keeps that window unmapped, the moment the window "
-           "exists with its title counts instead, and the last column says so.", ""]
+           "exists with its title counts instead, and the last column says so. CPU: the run "
+           "time the program's threads have had when its map is seen, the work of start-up "
+           "without the waits for a busy machine.", ""]
     me = s[ME]["mapped_median_ms"]
+    fl = s.get("qt-floor", {}).get("mapped_median_ms")
     rows = []
     for name, r in s.items():
         med = r["mapped_median_ms"]
         what = "mapped"
         if med is None and r["named_median_ms"] is not None:
             med, what = r["named_median_ms"], "window created and titled (never mapped)"
-        rows.append([LABEL[name], f1(med), f1(r["mapped_min_ms"]), f1(r["mapped_max_ms"]),
-                     f"{med / me:.2f}" if med and me else "–", what])
-    out += table(["program", "median ms", "min ms", "max ms", f"× {ME}", "counts as up"], rows)
+        cpu = (f"{r['cpu_median_ms']:.1f} ({r['cpu_min_ms']:.1f} – {r['cpu_max_ms']:.1f})"
+               if r.get("cpu_median_ms") is not None else "–")
+        fl_cpu = s.get("qt-floor", {}).get("cpu_median_ms")
+        rows.append([LABEL[name], r["runs"], f1(med), f1(r["mapped_min_ms"]),
+                     f1(r["mapped_max_ms"]), f"{med / fl:.2f}" if med and fl else "–", cpu,
+                     f"{r['cpu_median_ms'] / fl_cpu:.2f}"
+                     if r.get("cpu_median_ms") and fl_cpu else "–", what])
+    out += table(["program", "runs", "median ms", "min ms", "max ms", "× Qt floor",
+                  "CPU ms by the map, median (min – max)", "CPU × Qt floor", "counts as up"],
+                 rows)
     kt = s.get("ktimer", {}).get("mapped_median_ms") or s.get("ktimer", {}).get("named_median_ms")
-    fl = s.get("qt-floor", {}).get("mapped_median_ms")
     if me and kt:
         targets.append(("start-up ≤ 1/3 of KTimer's", f"{me:.1f} ms vs {kt / 3:.1f} ms",
                         me <= kt / 3))
     if me and fl:
-        targets.append(("start-up within 1.3× of the Qt floor", f"{me / fl:.2f}×",
-                        me <= 1.3 * fl))
+        targets.append(("start-up within 1.15× of the Qt floor",
+                        f"{me / fl:.2f}× (median {me:.1f} ms vs {fl:.1f} ms)",
+                        me <= 1.15 * fl))
     return out + [""]
 
 
@@ -150,7 +185,9 @@ def idle_section(r, targets):
            "the group in brackets) and wake-ups (voluntary + involuntary context switches "
            "of all threads, /proc/PID/task/*/status, sampled every 100 ms so that threads "
            "that come and go count too). Rest is measured twice in a row, to tell a one-off "
-           "wake-up from a periodic one.", ""]
+           "wake-up from a periodic one. Each state is one window of one program; its "
+           "tenths (10 stretches of a tenth of the window each) show how steady the rate "
+           "is. The floor is the one-label Qt program, at rest.", ""]
     rows = []
     for name, v in r.items():
         for state, label in STATES.items():
@@ -163,12 +200,16 @@ def idle_section(r, targets):
                              sorted(c["per_thread"].items(), key=lambda kv: -sum(kv[1]))[:4])
             when = c.get("woke_at_s")
             n = c["voluntary"] + c["involuntary"]
+            tenths = c.get("tenths_per_s")
             rows.append([LABEL[name], label,
                          f"{c['run_ms']:.1f} ({c['cpu_s'] * 1000:.0f})", f"{c['cpu_pct']:.3f}",
-                         f"{c['wakeups_per_s']:.2f}", f"{c['voluntary']}+{c['involuntary']}",
+                         f"{c['wakeups_per_s']:.2f}",
+                         f"{statistics.median(tenths):.2f} ({min(tenths):.2f} – {max(tenths):.2f})"
+                         if tenths else "–", f"{c['voluntary']}+{c['involuntary']}",
                          ", ".join(f"{x:g}" for x in when) if when and n else "–",
                          f"{c['threads']} ({c['threads_born']} new)", busy or "–"])
-    out += table(["program", "state", "CPU ms", "CPU %", "wake-ups/s", "vol+invol",
+    out += table(["program", "state", "CPU ms", "CPU %", "wake-ups/s",
+                  "wake-ups/s in each tenth, median (min – max)", "vol+invol",
                   "woke at s", "threads", "switches by thread (#n: nth thread; * = born in "
                   "the window)"], rows)
     out += side_by_side(r)
@@ -232,37 +273,63 @@ def paint_section(p, targets):
     return out + [""]
 
 
+def spread(d, nd=1):
+    """median (min–max) of a summary with median_ms, min_ms and max_ms."""
+    if d.get("median_ms") is None:
+        return "–"
+    return f"{d['median_ms']:.{nd}f} ({d['min_ms']:.{nd}f} – {d['max_ms']:.{nd}f})"
+
+
 def exact_section(e, targets):
     out = ["## Exactness", "",
            "Error = (moment _NET_WM_STATE_ABOVE appears − moment the X server took the "
            "release of Return) − set duration; a fresh program per run. Loaded: a busy "
-           f"loop on each of the {os.cpu_count()} cores, at normal priority like the "
-           "program, the X server and the window manager"
+           f"loop on each of the {e.get('hogs', os.cpu_count())} cores the bench runs on, "
+           "at normal priority like the program, the X server and the window manager"
            + (" (the observer runs SCHED_FIFO so that its own lateness does not count)."
               if e.get("observer_realtime") else ".")
            + " Frozen: the program stopped with SIGSTOP part of the way and continued "
            "with SIGCONT, as a frozen session or a sleeping machine would be; the "
-           "seconds it missed still count.", ""]
+           "seconds it missed still count. The floor, taken just before each run under the "
+           "same load: the window manager's own round trip for a _NET_WM_STATE request from "
+           "a window of the bench's, which every error includes once.", ""]
     rows = []
     worst = {False: 0.0, True: 0.0}
+    over = {False: 0, True: 0}
+    total = {False: 0, True: 0}
+    wm_max = 0.0
     for run in e["runs"]:
         errs = ", ".join("none" if x is None else f"{x:+.1f}" for x in run["errors_ms"])
         frozen = run.get("frozen")
         machine = "loaded" if run["loaded"] else "idle"
         if frozen:
             machine += f", stopped {frozen['for_s']:g} s from {frozen['at_s']:g} s"
-        rows.append([f"{run['seconds']} s", machine, f1(run["median_ms"]), errs])
+        good = [x for x in run["errors_ms"] if x is not None]
+        wm = [x for x in run.get("wm_ms", []) if x is not None]
+        wm_cell = (f"{run['wm_median_ms']:.1f} ({min(wm):.1f} – {max(wm):.1f})" if wm else "–")
+        n_over = sum(1 for x in good if abs(x) > 20)
+        rows.append([f"{run['seconds']} s", machine, len(run["errors_ms"]),
+                     spread(run) if good and "min_ms" in run else f1(run["median_ms"]),
+                     n_over, wm_cell, errs])
         key = bool(frozen)
+        total[key] += len(run["errors_ms"])
+        over[key] += n_over + sum(1 for x in run["errors_ms"] if x is None)
         if any(x is None for x in run["errors_ms"]):
             worst[key] = float("inf")
         elif run["worst_ms"] is not None:
             worst[key] = max(worst[key], abs(run["worst_ms"]))
-    out += table(["duration", "machine", "median error ms", "each run ms"], rows)
+        if not frozen and wm:
+            wm_max = max(wm_max, max(wm))
+    out += table(["duration", "machine", "runs", "median error ms (min – max)", "over 20 ms",
+                  "window manager's round trip ms, median (min – max)", "each run ms"], rows)
     targets.append(("alarm error within 20 ms, every duration, idle or loaded",
-                    f"worst {worst[False]:+.1f} ms", worst[False] <= 20))
+                    f"{over[False]} of {total[False]} runs over 20 ms, worst "
+                    f"{worst[False]:+.1f} ms; the window manager's round trip up to "
+                    f"{wm_max:.1f} ms", over[False] == 0))
     if any(run.get("frozen") for run in e["runs"]):
         targets.append(("alarm within 300 ms of the set duration after a frozen stretch",
-                        f"worst {worst[True]:+.1f} ms", worst[True] <= 300))
+                        f"worst {worst[True]:+.1f} ms over {total[True]} runs",
+                        worst[True] <= 300))
     return out + [""]
 
 
@@ -313,23 +380,49 @@ def tone_section(t, targets):
            "the same monotonic clock that saw _NET_WM_STATE_ABOVE, to within one sink block "
            "(parec asks for 1 ms). A tone's onset is the first millisecond louder than a tenth "
            "of its peak (tests/desktop/audio.py), about 1 ms into its fade-in. Tick k is due at "
-           "end + 500 ms × k; latency = onset − due time. The end itself is seen after the window manager's round trip, which makes "
-           "the latency look shorter by that (well under a millisecond at rest).", ""]
-    out += table(["", "value"], [
-        ["ticks measured", len(t["latency_ms"])],
-        ["first tick ms", f1(t["first_ms"])],
-        ["median ms", f1(t["median_ms"])],
-        ["worst ms", f1(t["max_ms"])],
-        ["each tick ms", ", ".join(f"{x:+.1f}" for x in t["latency_ms"])],
-        ["gaps between onsets ms", ", ".join(f"{x:.1f}" for x in t["tick_gaps_ms"])],
-        ["length of the first tone ms", f1(t["tone_length_ms"])],
-        ["a fresh pacat stream, exec to sound, ms",
-         ", ".join(f1(x) for x in t["reference_pacat_ms"])],
-    ])
-    if t["max_ms"] is not None:
+           "end + 500 ms × k; latency = onset − due time. The end itself is seen after the "
+           "window manager's round trip, which makes the latency look shorter by that. "
+           f"A fresh program per run, {t['ticks']} ticks each; loaded: a busy loop on each of "
+           f"the {t['hogs']} cores the bench runs on. The floor, beside each run under the "
+           "same load: a 50 ms tone written to a playback stream already open (pacat), from "
+           "the write to its onset. Values below zero are a tone sounding before its due "
+           "time as seen here: the program's ticks count from its own end, a window "
+           "manager's round trip before that end is seen, and the recording's clock may read "
+           "up to a block early, as the floor shows.", ""]
+    rows = []
+    worst_first = None
+    every_max = None
+    late = 0
+    firsts_n = 0
+    for srs in t["series"]:
+        firsts = [r["latency_ms"][0] for r in srs["runs"] if r["latency_ms"]]
+        n_late = sum(1 for x in firsts if x > 50)
+        n_early = sum(1 for x in firsts if x < -5)
+        every = [x for r in srs["runs"] for x in r["latency_ms"]]
+        ticks_late = sum(1 for x in every if x > 50)
+        gaps = [g for r in srs["runs"] for g in r["tick_gaps_ms"]]
+        lengths = [r["tone_length_ms"] for r in srs["runs"] if r["tone_length_ms"] is not None]
+        rows.append(["loaded" if srs["loaded"] else "idle", len(srs["runs"]),
+                     spread(srs["first"]), n_late, spread(srs["every"]),
+                     f"{ticks_late} of {len(every)}", srs["ticks_missing"],
+                     f"{min(gaps):.1f} – {max(gaps):.1f}" if gaps else "–",
+                     f"{min(lengths):.1f} – {max(lengths):.1f}" if lengths else "–",
+                     spread(srs["floor"])])
+        late += n_late + n_early + (len(srs["runs"]) - len(firsts))
+        firsts_n += len(srs["runs"])
+        if srs["first"]["max_ms"] is not None:
+            worst_first = max(worst_first or -1e9, srs["first"]["max_ms"])
+        if srs["every"]["max_ms"] is not None:
+            every_max = max(every_max or -1e9, srs["every"]["max_ms"])
+    out += table(["machine", "runs", "first tone ms, median (min – max)", "first over 50 ms",
+                  "every tick ms, median (min – max)", "ticks over 50 ms", "ticks without a tone",
+                  "gaps between onsets ms", "first tone's length ms",
+                  "tone to an open stream ms, median (min – max)"], rows)
+    if worst_first is not None:
         targets.append(("tone onset within 50 ms of the tick",
-                        f"worst {t['max_ms']:.1f} ms, first {t['first_ms']:.1f} ms",
-                        t["max_ms"] <= 50 and t["first_ms"] >= -5))
+                        f"first tone over 50 ms (or missing, or early) in {late} of {firsts_n} "
+                        f"runs, worst first {worst_first:+.1f} ms; worst of every tick "
+                        f"{every_max:+.1f} ms", late == 0 and every_max <= 50))
     return out + [""]
 
 

@@ -15,9 +15,14 @@ _NET_WM_STATE_ABOVE appears; tick k is 500 ms after tick k-1. The latency of
 tick k is the onset of tone k minus (end + 500 ms * (k + 1)). The end is
 seen a little after it happens (the window manager's round trip), which
 makes the latency look shorter by that much, well under a millisecond on an
-idle machine."""
+idle machine.
+
+Each run is a fresh program. Beside it, under the same load, the floor: a
+tone written to a playback stream that is already open (pacat), from the
+write to its onset at the sink."""
 
 import array
+import contextlib
 import os
 import statistics
 import subprocess
@@ -94,68 +99,111 @@ class Recorder:
         return [(from_index + round(b.onset * RATE), b) for b in audio.bursts(samples, RATE)]
 
 
-def reference(rec):
-    """A fresh pacat stream started at a known time: how long any new
-    client's first sound takes on this setup (connect, prebuffer, sink)."""
-    tone = array.array("h", (int(12000 * ((i // 24) % 2 * 2 - 1)) for i in range(RATE // 20)))
-    t = time.monotonic_ns()
-    p = subprocess.Popen(["pacat", "--playback", "--raw", "--format=s16le", f"--rate={RATE}",
-                          "--channels=1", "--latency-msec=50"], stdin=subprocess.PIPE)
-    p.stdin.write(tone.tobytes())
-    p.stdin.close()
-    p.wait()
-    time.sleep(0.3)
-    found = rec.bursts(rec.index_of(t))
-    return (rec.time_of(found[0][0]) - t) / 1e6 if found else None
+def burst():
+    """50 ms of a loud square wave, as raw s16le mono samples."""
+    return array.array("h", (int(12000 * ((i // 24) % 2 * 2 - 1)) for i in range(RATE // 20)))
+
+
+class OpenStream:
+    """A playback stream (pacat) held open for the whole step; a tone written
+    to it sounds after the server's own latency and nothing else. (A stream
+    opened and closed for each tone is no floor: at its close the server may
+    play its last buffer again.)"""
+
+    def __init__(self):
+        self._proc = subprocess.Popen(
+            ["pacat", "--playback", "--raw", "--format=s16le", f"--rate={RATE}",
+             "--channels=1", "--latency-msec=20"], stdin=subprocess.PIPE)
+        time.sleep(0.5)
+
+    def tone_ms(self, rec):
+        """From the write of a tone to its onset at the sink, in ms."""
+        t = time.monotonic_ns()
+        self._proc.stdin.write(burst().tobytes())
+        self._proc.stdin.flush()
+        time.sleep(0.3)
+        # From a little before the write: the recording's clock may read a
+        # few ms ahead (see the report), and nothing else sounds then.
+        found = rec.bursts(rec.index_of(t - int(100e6)))
+        return (rec.time_of(found[0][0]) - t) / 1e6 if found else None
+
+    def close(self):
+        self._proc.stdin.close()
+        self._proc.wait()
+
+
+def one_run(desk, rec, ticks):
+    """The latency of each tick of one fresh program's alarm, in ms, and the
+    gaps between its onsets and the length of its first tone."""
+    proc, win = drive.launch(desk)
+    try:
+        time.sleep(1.0)
+        t_ret = drive.start(desk, win, 2)
+        t_end = desk.wait_above(win, t_ret + int(12e9))
+        if t_end is None:
+            raise RuntimeError("the alarm never came")
+        time.sleep(0.5 * ticks + 0.5)
+        drive.acknowledge(desk, win)
+        time.sleep(0.3)
+    finally:
+        xdesk.stop(proc)
+    found = rec.bursts(rec.index_of(t_end))[:ticks]
+    onsets = [i for i, _ in found]
+    lat = [(rec.time_of(i) - (t_end + int((k + 1) * 500e6))) / 1e6 for k, i in enumerate(onsets)]
+    gaps = [(b - c) * 1000 / RATE for c, b in zip(onsets, onsets[1:])]
+    return lat, gaps, (found[0][1].length * 1000 if found else None)
+
+
+def summary(values):
+    good = [v for v in values if v is not None]
+    return {"median_ms": statistics.median(good) if good else None,
+            "min_ms": min(good) if good else None, "max_ms": max(good) if good else None}
+
+
+def series(desk, rec, stream, runs, ticks, loaded):
+    label = "loaded" if loaded else "idle"
+    out = {"loaded": loaded, "runs": []}
+    for _ in range(runs):
+        with drive.Hogs() if loaded else contextlib.nullcontext():
+            floor = stream.tone_ms(rec)
+            lat, gaps, length = one_run(desk, rec, ticks)
+        out["runs"].append({"floor_ms": floor, "latency_ms": [round(x, 2) for x in lat],
+                            "tick_gaps_ms": [round(g, 1) for g in gaps],
+                            "tone_length_ms": None if length is None else round(length, 1)})
+        first = f"{lat[0]:+.1f} ms" if lat else "no tone"
+        print(f"tone {label}: first {first}, worst {max(lat, default=float('nan')):+.1f} ms "
+              f"over {len(lat)} ticks; open stream {floor} ms", flush=True)
+    firsts = [r["latency_ms"][0] if r["latency_ms"] else None for r in out["runs"]]
+    every = [x for r in out["runs"] for x in r["latency_ms"]]
+    out["first"] = summary(firsts)
+    out["every"] = summary(every)
+    out["floor"] = summary([r["floor_ms"] for r in out["runs"]])
+    out["ticks_missing"] = sum(ticks - len(r["latency_ms"]) for r in out["runs"])
+    return out
 
 
 def main():
     ap = results.parser()
     ap.add_argument("--ticks", type=int, default=8)
+    ap.add_argument("--runs", type=int, default=10, help="fresh programs, idle and loaded each")
     a = ap.parse_args()
+    if a.runs < 10:
+        ap.error("--runs: at least 10, or a median and a spread say little")
     drive.observe_promptly()
     desk = xdesk.Desk()
     rec = Recorder()
+    stream = OpenStream()
+    out = {"ticks": a.ticks, "hogs": drive.Hogs.count(), "series": []}
     try:
         if not rec.wait_flowing():
             raise RuntimeError("parec recorded nothing")
         time.sleep(1.0)
-        ref = [reference(rec) for _ in range(3)]
-        proc, win = drive.launch(desk)
-        try:
-            time.sleep(1.0)
-            t_ret = drive.start(desk, win, 2)
-            t_end = desk.wait_above(win, t_ret + int(12e9))
-            if t_end is None:
-                raise RuntimeError("the alarm never came")
-            time.sleep(0.5 * a.ticks + 0.5)
-            drive.acknowledge(desk, win)
-            time.sleep(0.3)
-        finally:
-            xdesk.stop(proc)
+        for loaded in (False, True):
+            out["series"].append(series(desk, rec, stream, a.runs, a.ticks, loaded))
     finally:
+        stream.close()
         rec.stop()
-
-    found = rec.bursts(rec.index_of(t_end))
-    onsets = [i for i, _ in found]
-    lat = []
-    for k, i in enumerate(onsets[:a.ticks]):
-        lat.append((rec.time_of(i) - (t_end + int((k + 1) * 500e6))) / 1e6)
-    gaps = [(b - c) * 1000 / RATE for c, b in zip(onsets, onsets[1:a.ticks])]
-    out = {
-        "reference_pacat_ms": [None if r is None else round(r, 2) for r in ref],
-        "tones_seen": len(onsets),
-        "latency_ms": [round(x, 2) for x in lat],
-        "first_ms": lat[0] if lat else None,
-        "median_ms": statistics.median(lat) if lat else None,
-        "max_ms": max(lat) if lat else None,
-        "tick_gaps_ms": [round(g, 1) for g in gaps],
-        "tone_length_ms": round(found[0][1].length * 1000, 1) if found else None,
-    }
-    print(f"tone: first {out['first_ms']} ms, median {out['median_ms']} ms, "
-          f"max {out['max_ms']} ms over {len(lat)} ticks; fresh pacat {out['reference_pacat_ms']}",
-          flush=True)
-    results.save(a.out, out)
+        results.save(a.out, out)
 
 
 if __name__ == "__main__":

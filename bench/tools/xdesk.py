@@ -204,6 +204,49 @@ class Desk:
                     return t
 
 
+class WmProbe:
+    """A small window of the bench's own, put above and back by the window
+    manager on request: how long the window manager takes to answer a
+    _NET_WM_STATE request, which every on-top figure includes once."""
+
+    def __init__(self, desk):
+        self.desk = desk
+        self.win = desk.root.create_window(0, 0, 40, 20, 0, desk.d.screen().root_depth,
+                                           event_mask=X.PropertyChangeMask
+                                           | X.StructureNotifyMask)
+        self.win.set_wm_name("bench wm probe")
+        self.win.map()
+        desk.d.sync()
+        deadline = now_ns() + int(5e9)
+        while now_ns() < deadline:
+            if self.win.get_attributes().map_state == X.IsViewable:
+                break
+            desk.next_event(now_ns() + int(0.05e9))
+
+    def _ask(self, add):
+        ev = xevent.ClientMessage(window=self.win, client_type=self.desk.NET_WM_STATE,
+                                  data=(32, [1 if add else 0, self.desk.ABOVE, 0, 1, 0]))
+        self.desk.root.send_event(ev, event_mask=X.SubstructureRedirectMask
+                                  | X.SubstructureNotifyMask)
+        self.desk.d.flush()
+        return now_ns()
+
+    def round_trip_ms(self, timeout_s=5.0):
+        """From the request to the moment _NET_WM_STATE_ABOVE is seen on the
+        window, in ms (None when it never is); the state is taken back after."""
+        t0 = self._ask(True)
+        t = self.desk.wait_above(self.win, t0 + int(timeout_s * 1e9))
+        self._ask(False)
+        deadline = now_ns() + int(timeout_s * 1e9)
+        while self.desk.is_above(self.win) and now_ns() < deadline:
+            self.desk.next_event(now_ns() + int(0.02e9))
+        return None if t is None else (t - t0) / 1e6
+
+    def close(self):
+        self.win.destroy()
+        self.desk.d.sync()
+
+
 def stop(proc, timeout=5.0):
     """Ends a launched program and its process group."""
     stop_group(proc, grace=timeout)
