@@ -115,7 +115,7 @@ private Q_SLOTS:
 
     // A second alarm half a minute or more after the first: the first alarm's last answer has
     // lain unread all that time, which libpulse by then calls a time-out. The server is fine and
-    // the next alarm sounds as the first did: no bell, no warning, the sample not sent again.
+    // the next alarm sounds as the first did: no bell, no warning, on the same connection.
     void alarmAfterAPauseIsHeard() {
         startRecorded(*m_server, m_recorder);
         if (QTest::currentTestFailed()) return;
