@@ -178,8 +178,17 @@ bool PulseSession::upload(const std::string &name, std::span<const std::int16_t>
 void PulseSession::onPlayAnswer(pa_context *context, std::uint32_t index, void *self) {
     auto *session = static_cast<PulseSession *>(self);
     if (index == PA_INVALID_INDEX) {
+        const int error = session->m_pa.pa_context_errno(context);
+        // libpulse gives up on an answer 30 s after the request, by the clock of a loop that runs
+        // only when a tone is asked for. Between two alarms the last tone's answer lies unread
+        // that long, and the next alarm's first round fires the time-out before it reads the
+        // answer: that says nothing about the server, which the next tone asks afresh.
+        if (error == PA_ERR_TIMEOUT) {
+            session->m_answer = Answer::NothingAsked;
+            return;
+        }
         session->m_answer = Answer::Refused;
-        session->m_refusal = session->m_pa.pa_context_errno(context);
+        session->m_refusal = error;
         session->m_samples.erase(session->m_asked);
     } else {
         session->m_answer = Answer::Playing;

@@ -113,6 +113,24 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("corvana-timer-1000hz-165ms")});
     }
 
+    // A second alarm half a minute or more after the first: the first alarm's last answer has
+    // lain unread all that time, which libpulse by then calls a time-out. The server is fine and
+    // the next alarm sounds as the first did: no bell, no warning, on the same connection.
+    void alarmAfterAPauseIsHeard() {
+        startRecorded(*m_server, m_recorder);
+        if (QTest::currentTestFailed()) return;
+        auto tone = makeTone();
+        verifyTicksHeard(*tone, 2);
+        if (QTest::currentTestFailed()) return;
+        // libpulse's time-out for an answer is 30 s; the pause is the case, not a wait for it.
+        QTest::qWait(31000);
+        verifyTicksHeard(*tone, 2);
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(m_bells.load(), 0);
+        QVERIFY2(m_log->lines().isEmpty(), qPrintable(m_log->lines().join(u'\n')));
+        QCOMPARE(m_server->clientNames().count(QStringLiteral("Corvana Timer")), 1);
+    }
+
     // Most desktops now run PipeWire's stand-in for PulseAudio, which plays cached samples in
     // its own way: in whole periods of its graph, cutting off what is left over (up to 40 ms),
     // and a millisecond or two short at the ends even then.
