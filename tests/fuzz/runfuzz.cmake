@@ -14,7 +14,7 @@ file(MAKE_DIRECTORY ${WORK}/corpus ${WORK}/artifacts)
 file(COPY ${SEEDS}/ DESTINATION ${WORK}/corpus)
 
 # -timeout: the longest input (about half a million ticks) takes under a
-# second alone with the sanitizers and some ten on two busy cores, so 30 s
+# second alone with the sanitizers and took 11 s on two busy cores, so 30 s
 # means a hang.
 execute_process(
     COMMAND ${FUZZER} -max_total_time=${SECONDS} -print_final_stats=1 -timeout=30
