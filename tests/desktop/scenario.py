@@ -43,6 +43,43 @@ def beat_slack(events, period, start=None):
     return need
 
 
+def change_beats(samples, k0, period, slack):
+    """The beat of each change of colour in samples (as pixels.changes finds them),
+    counted from k0 at the first.
+
+    Consecutive changes are consecutive beats while the shots from one to the next
+    follow each other within a period, close enough to see every change. A wider
+    gap, a screenshot that a loaded machine took late, can hide a whole phase: a
+    change after one may be an odd number of beats on (the colours alternate), as
+    its time says, provided every beat skipped falls within such a gap (to within
+    slack, on the beat of the change before); a beat the shots watched is never
+    skipped."""
+    def end(s):
+        return getattr(s, "end", s[0])
+
+    pairs = list(zip(samples, samples[1:]))
+    spans = [(before[0], end(after)) for before, after in pairs]
+    beats, last = [], None
+    for i, (before, after) in enumerate(pairs):
+        if before[1] == after[1]:
+            continue
+        a, b = spans[i]
+        if last is None:
+            k = k0
+        else:
+            j, mid = last
+            gaps = [(x, y) for x, y in spans[j:i + 1] if y - x > period]
+            n = max(1, 2 * round(((a + b) / 2 - mid) / period / 2 - 0.5) + 1) if gaps else 1
+            hidden = [mid + m * period for m in range(1, n)]
+            if not all(any(x - slack <= h <= y + slack for x, y in gaps)
+                       for h in hidden):
+                n = 1
+            k += n
+        beats.append(k)
+        last = (i, (a + b) / 2)
+    return beats
+
+
 class DesktopCase(unittest.TestCase):
     sound = True
     size = (1280, 800)
@@ -224,7 +261,8 @@ class DesktopCase(unittest.TestCase):
             odd = int(colour == "red")
             beats = ((a + b) / 2 - began[1]) / FLASH_S
             k0 = max(2 - odd, 2 * round((beats - odd) / 2) + odd)
-        events = [(k0 + i, a, b) for i, (_, a, b) in enumerate(found)]
+        counted = change_beats(samples, k0, FLASH_S, FLASH_SLACK_S)
+        events = [(k, a, b) for k, (_, a, b) in zip(counted, found)]
         t0 = samples[0][0]
         beat = ", ".join("%s %.2f-%.2f s" % (c, a - t0, b - t0) for c, a, b in found)
         # The start is seen between two readings; only the changes can come late.

@@ -238,14 +238,24 @@ private Q_SLOTS:
         QWidget *top = f.child<QCheckBox>("CBTop");
         int boxes = 0;
         bool openAfterRelease = false;
+        bool closedByTap = false;
         QTimer driver;
         driver.setInterval(10);
         connect(&driver, &QTimer::timeout, [&] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             if (!box || box->property("seen").toBool()) return;
-            box->setProperty("seen", true);
-            ++boxes;
+            // The keys reach the box once it has the focus; until its
+            // activation arrives (late on a busy machine) they go to the
+            // window it blocks, and Qt drops them there.
             QWidget *on = QApplication::focusWidget();
+            if (!on || on->window() != box) return;
+            box->setProperty("seen", true);
+            // Any box after the first is the fault; closed, so that the
+            // test reports it instead of waiting in the box's event loop.
+            if (++boxes > 1) {
+                box->reject();
+                return;
+            }
             sendEnter(on, QEvent::KeyPress, 700, false);
             sendEnter(on, QEvent::KeyRelease, 740, true);
             sendEnter(on, QEvent::KeyPress, 740, true);
@@ -253,6 +263,8 @@ private Q_SLOTS:
             openAfterRelease = box->isVisible();
             // The user's next tap closes it; its release goes to the window.
             sendEnter(on, QEvent::KeyPress, 2000, false);
+            closedByTap = !box->isVisible();
+            if (!closedByTap) box->reject();
             QTimer::singleShot(0, top, [top] { sendEnter(top, QEvent::KeyRelease, 2080, false); });
         });
         driver.start();
@@ -263,6 +275,7 @@ private Q_SLOTS:
         driver.stop();
         QCOMPARE(boxes, 1);
         QVERIFY2(openAfterRelease, "the held Enter's repeats closed the box");
+        QVERIFY2(closedByTap, "a new press of Enter did not close the box");
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(TimerState.Running, 0);
     }
