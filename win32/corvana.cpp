@@ -19,8 +19,7 @@
 namespace corvana::win32 {
 namespace {
 
-constexpr UINT_PTR BoxSubclass = 1;
-constexpr UINT_PTR ButtonSubclass = 2;
+constexpr UINT_PTR ControlSubclass = 1;
 // What Tab goes through, from TOP, where the focus starts; Shift+Tab goes back.
 constexpr int TabOrder[] = {CBTop, CBMute, BtnStart, BtnClear};
 // A single fixed border, no maximise box; the children paint themselves.
@@ -234,13 +233,13 @@ void TMainForm::loadDescription() {
         if (c.windowClass == std::wstring_view(L"BUTTON") &&
             (c.style & BS_TYPEMASK) == BS_OWNERDRAW) {
             makeFlat(h);
-            SetWindowSubclass(h, buttonProc, ButtonSubclass, reinterpret_cast<DWORD_PTR>(this));
         } else if (c.windowClass == std::wstring_view(L"BUTTON")) {
             // A themed box draws its text in the theme's colour; the plain
             // one takes the window's text and background colours.
             SetWindowTheme(h, L"", L"");
-            SetWindowSubclass(h, boxProc, BoxSubclass, reinterpret_cast<DWORD_PTR>(this));
         }
+        if (c.windowClass == std::wstring_view(L"BUTTON"))
+            SetWindowSubclass(h, controlProc, ControlSubclass, reinterpret_cast<DWORD_PTR>(this));
     }
     m_timerSec = std::make_unique<DeadlineTimer>(
         m_window, form.timerSec.id, form.timerSec.intervalMs, DeadlineTimer::Missed::Deliver,
@@ -308,60 +307,43 @@ bool TMainForm::keyUp(WPARAM vk, LPARAM flags) {
     return m_keys.release(physicalKey(vk, flags), messageTime(), false);
 }
 
-LRESULT CALLBACK TMainForm::boxProc(HWND box, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                    DWORD_PTR data) {
+LRESULT CALLBACK TMainForm::controlProc(HWND control, UINT msg, WPARAM wParam, LPARAM lParam,
+                                        UINT_PTR, DWORD_PTR data) {
     auto &form = *reinterpret_cast<TMainForm *>(data);
     switch (msg) {
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
             form.keyDown(wParam, lParam);
             if (wParam == VK_TAB) {
-                form.tabFrom(box);
+                form.tabFrom(control);
                 return 0;
             }
+            // Passed on, so Space toggles a box or presses a button; Enter
+            // a button ignores.
             break;
         case WM_KEYUP:
         case WM_SYSKEYUP:
             if (form.keyUp(wParam, lParam)) {
                 const auto key = static_cast<std::uint16_t>(wParam);
-                if (GetDlgCtrlID(box) == CBTop)
-                    form.CBTopKeyUp(key);
-                else
-                    form.CBMuteKeyUp(key);
+                // The buttons have no key handler of their own: the form's
+                // takes what they do not, Enter and the digits among them.
+                switch (GetDlgCtrlID(control)) {
+                    case CBTop:
+                        form.CBTopKeyUp(key);
+                        break;
+                    case CBMute:
+                        form.CBMuteKeyUp(key);
+                        break;
+                    default:
+                        form.FormKeyUp(key);
+                }
             }
-            // Passed on, so Space still toggles the box.
             break;
         case WM_NCDESTROY:
-            RemoveWindowSubclass(box, boxProc, BoxSubclass);
+            RemoveWindowSubclass(control, controlProc, ControlSubclass);
             break;
     }
-    return DefSubclassProc(box, msg, wParam, lParam);
-}
-
-LRESULT CALLBACK TMainForm::buttonProc(HWND button, UINT msg, WPARAM wParam, LPARAM lParam,
-                                       UINT_PTR, DWORD_PTR data) {
-    auto &form = *reinterpret_cast<TMainForm *>(data);
-    switch (msg) {
-        case WM_KEYDOWN:
-        case WM_SYSKEYDOWN:
-            form.keyDown(wParam, lParam);
-            if (wParam == VK_TAB) {
-                form.tabFrom(button);
-                return 0;
-            }
-            // Passed on, so Space presses the button; Enter it ignores.
-            break;
-        case WM_KEYUP:
-        case WM_SYSKEYUP:
-            // The buttons have no key handler of their own: the form's takes
-            // what they do not, Enter and the digits among them.
-            if (form.keyUp(wParam, lParam)) form.FormKeyUp(static_cast<std::uint16_t>(wParam));
-            break;
-        case WM_NCDESTROY:
-            RemoveWindowSubclass(button, buttonProc, ButtonSubclass);
-            break;
-    }
-    return DefSubclassProc(button, msg, wParam, lParam);
+    return DefSubclassProc(control, msg, wParam, lParam);
 }
 
 void TMainForm::tabFrom(HWND control) {

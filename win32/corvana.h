@@ -44,10 +44,9 @@ private:
     friend class FormWindowOps;
 
     static LRESULT CALLBACK windowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
-    static LRESULT CALLBACK boxProc(HWND box, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                    DWORD_PTR form);
-    static LRESULT CALLBACK buttonProc(HWND button, UINT msg, WPARAM wParam, LPARAM lParam,
-                                       UINT_PTR id, DWORD_PTR form);
+    // Keys on the boxes and the buttons: Tab, and releases for the logic.
+    static LRESULT CALLBACK controlProc(HWND control, UINT msg, WPARAM wParam, LPARAM lParam,
+                                        UINT_PTR id, DWORD_PTR form);
     // Moves the focus on from `control` to the next in tab order, or back
     // to the one before it while Shift is held.
     void tabFrom(HWND control);
