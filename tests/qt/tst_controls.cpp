@@ -52,8 +52,8 @@ struct Rgb {
 };
 
 // The pixel of `area` that lies farthest from `background`, among colours
-// seen more than once: at this size no pixel of a glyph is wholly covered, so
-// this is the caption's colour blended with the background.
+// seen more than once. Small captions may have no pixel wholly covered by a
+// glyph: this one is then the caption's colour blended with the background.
 QColor strongestIn(TMainForm &form, const QRect &area, const QColor &background) {
     const QImage shot = form.grab(area).toImage();
     QHash<QRgb, int> seen;
@@ -286,11 +286,10 @@ private Q_SLOTS:
         // The styles' own marks are faint on purpose at rest (Adwaita's): on
         // red the mark must show as well as there, and need not be stronger
         // than what reads clearly.
-        if (style == u"Adwaita-Dark"_s)
-            QEXPECT_FAIL("Adwaita-Dark",
-                         "Adwaita draws the mark see-through in the caption's colour, and on red "
-                         "that is black already: about 2:1, less than its grey shows at rest",
-                         Continue);
+        QEXPECT_FAIL("Adwaita-Dark",
+                     "Adwaita draws the mark see-through in the caption's colour, and on red "
+                     "that is black already: about 2:1, less than its grey shows at rest",
+                     Continue);
         QVERIFY2(red >= std::min(3.0, plain) - 0.05,
                  qPrintable(u"the focus mark stands out %1:1 on red, %2:1 on the plain window"_s
                                 .arg(red, 0, 'f', 2)
