@@ -130,6 +130,12 @@ void Appearance::refresh() {
     m_red.setColor(QPalette::Window, red);
     for (auto role : {QPalette::WindowText, QPalette::ButtonText})
         m_red.setColor(role, textOn(red));
+    // Styles (Fusion) mark the focused box in the highlight colour; a blue
+    // one hardly shows on the red.
+    if (contrast(accent, red) < 3.0) {
+        m_red.setColor(QPalette::Highlight, textOn(red));
+        m_red.setColor(QPalette::HighlightedText, textOn(textOn(red)));
+    }
 
     setColour(m_colour);
 }

@@ -14,18 +14,38 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-// Some styles (Adwaita's) reserve a 22-pixel square for the indicator, more
-// than the 17 pixels a box has: the box then reaches into its neighbour.
-class BoundedIndicatorStyle : public QProxyStyle {
+// The window's style with two corrections for its boxes.
+class BoxStyle : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
 
+    // Some styles (Adwaita's) reserve a 22-pixel square for the indicator,
+    // more than the 17 pixels a box has: the box then reaches into its
+    // neighbour.
     int pixelMetric(PixelMetric metric, const QStyleOption *option,
                     const QWidget *widget) const override {
         const int value = QProxyStyle::pixelMetric(metric, option, widget);
         if ((metric == PM_IndicatorWidth || metric == PM_IndicatorHeight) && widget)
             return std::min(value, widget->height());
         return value;
+    }
+
+    // Some styles (Adwaita's) write the caption in the palette's Text colour,
+    // which others (Fusion, Windows) keep for the check mark on the
+    // indicator's base: the caption is given WindowText, the colour the
+    // window sets for captions, in that role alone, so the mark keeps its own.
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override {
+        const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
+        if (element != CE_CheckBoxLabel || !button) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        QStyleOptionButton caption = *button;
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            caption.palette.setColor(group, QPalette::Text,
+                                     caption.palette.color(group, QPalette::WindowText));
+        QProxyStyle::drawControl(element, &caption, painter, widget);
     }
 };
 
@@ -69,7 +89,7 @@ bool checkBoxFits(const QCheckBox &box, QString *why) {
 void fitCheckBoxes(QWidget &window, std::initializer_list<QCheckBox *> boxes,
                    const QStringList &families, int pixelSize) {
     if (QStyle *base = QStyleFactory::create(window.style()->name())) {
-        auto *style = new BoundedIndicatorStyle(base);
+        auto *style = new BoxStyle(base);
         style->setParent(&window);
         for (QCheckBox *box : boxes) box->setStyle(style);
     }

@@ -12,7 +12,8 @@ namespace corvana {
 // Keeps check boxes inside their rectangles and inside `window` under any
 // style: the indicator is held to the box's height, and the boxes share the
 // largest caption font (the first of `families` that fits at `pixelSize`,
-// else a smaller size) with which every box ends within the window.
+// else a smaller size) with which every box ends within the window. Their
+// captions are written in the palette's WindowText under every style.
 void fitCheckBoxes(QWidget &window, std::initializer_list<QCheckBox *> boxes,
                    const QStringList &families, int pixelSize);
 

@@ -5,7 +5,9 @@
 #include <QCheckBox>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOptionButton>
 #include <QToolButton>
+#include <cmath>
 
 #include "formfixture.h"
 
@@ -27,6 +29,61 @@ void toAlarmRed(TMainForm &form) {
 
 QString colourAt(const QImage &image, QPoint p) {
     return image.pixelColor(p * image.devicePixelRatio()).name();
+}
+
+double luminance(const QColor &c) {
+    const auto ch = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * ch(c.redF()) + 0.7152 * ch(c.greenF()) + 0.0722 * ch(c.blueF());
+}
+double contrast(const QColor &a, const QColor &b) {
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+struct Rgb {
+    double r, g, b;
+    explicit Rgb(const QColor &c) : r(c.red()), g(c.green()), b(c.blue()) {}
+    Rgb(double r, double g, double b) : r(r), g(g), b(b) {}
+    Rgb operator-(const Rgb &o) const { return {r - o.r, g - o.g, b - o.b}; }
+    double dot(const Rgb &o) const { return r * o.r + g * o.g + b * o.b; }
+    double length() const { return std::sqrt(dot(*this)); }
+};
+
+// The pixel of `area` that lies farthest from `background`, among colours
+// seen more than once. Small captions may have no pixel wholly covered by a
+// glyph: this one is then the caption's colour blended with the background.
+QColor strongestIn(TMainForm &form, const QRect &area, const QColor &background) {
+    const QImage shot = form.grab(area).toImage();
+    QHash<QRgb, int> seen;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) ++seen[shot.pixel(x, y) | 0xff000000u];
+    QColor strongest = background;
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+        if (it.value() > 1 && (Rgb(QColor(it.key())) - Rgb(background)).length() >
+                                  (Rgb(strongest) - Rgb(background)).length())
+            strongest = QColor(it.key());
+    return strongest;
+}
+
+// Whether `seen`, blended from `background`, is a blend of `ink` and the
+// background: it lies on the way from the one to the other, at least half-way.
+bool blendOf(const QColor &seen, const QColor &ink, const QColor &background) {
+    const Rgb toSeen = Rgb(seen) - Rgb(background), toInk = Rgb(ink) - Rgb(background);
+    if (toInk.length() < 1) return toSeen.length() < 8;
+    const double along = toSeen.dot(toInk) / toInk.length();
+    const double aside = std::sqrt(std::max(0.0, toSeen.dot(toSeen) - along * along));
+    return along >= toInk.length() / 2 && along <= toInk.length() + 8 && aside <= 12;
+}
+
+// Where a box's style writes its caption, in the form's coordinates.
+QRect captionArea(const QCheckBox &box) {
+    QStyleOptionButton option;
+    option.initFrom(&box);
+    option.text = box.text();
+    const QRect contents = box.style()->subElementRect(QStyle::SE_CheckBoxContents, &option, &box);
+    return contents.translated(box.pos()) & box.geometry();
 }
 
 }  // namespace
@@ -139,6 +196,104 @@ private Q_SLOTS:
         QVERIFY2(!seen[0].intersects(seen[1]), "TOP and Mute overlap");
         QCOMPARE(f.child<QCheckBox>("CBTop")->font(), f.child<QCheckBox>("CBMute")->font());
         QAccessible::setActive(false);
+    }
+
+    void boxCaptionsLikeButtons_data() {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<bool>("red");
+        for (const char *style : {"Fusion", "Windows", "Adwaita", "Adwaita-Dark"}) {
+            const QString name = QString::fromLatin1(style);
+            QTest::newRow(qPrintable(name + u", plain"_s)) << name << false;
+            QTest::newRow(qPrintable(name + u", red"_s)) << name << true;
+        }
+    }
+    void boxCaptionsLikeButtons() {
+        QFETCH(QString, style);
+        QFETCH(bool, red);
+        QStyle *s = QStyleFactory::create(style);
+        if (!s) QSKIP(qPrintable(style + u" is not installed (scripts/deps.sh styles)"_s));
+        QApplication::setStyle(s);
+        QApplication::setPalette(s->standardPalette());
+        ShownForm f;
+        if (red) toAlarmRed(*f.form);
+        const QColor background = f.shownColour();
+        QCOMPARE(background, red ? AlarmRed : plainColour());
+        const auto *run = f.child<QToolButton>("BtnStart");
+        const auto *clear = f.child<QToolButton>("BtnClear");
+        // The buttons paint their caption in the colour their palette gives.
+        const QColor ink = run->palette().color(QPalette::ButtonText);
+        QCOMPARE(clear->palette().color(QPalette::ButtonText), ink);
+        QVERIFY2(contrast(ink, background) >= 3.0,
+                 qPrintable(u"RUN in %1 on %2"_s.arg(ink.name(), background.name())));
+        const QColor runSeen =
+            strongestIn(*f.form, run->geometry().adjusted(2, 2, -2, -2), background);
+        QVERIFY2(blendOf(runSeen, ink, background),
+                 qPrintable(u"RUN drawn in %1 for %2"_s.arg(runSeen.name(), ink.name())));
+        // Each box read while the other one has the focus, so that no focus
+        // mark lies over its caption.
+        auto *top = f.child<QCheckBox>("CBTop");
+        auto *mute = f.child<QCheckBox>("CBMute");
+        for (auto [box, other] : {std::pair{top, mute}, std::pair{mute, top}}) {
+            other->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(other->hasFocus());
+            const QColor seen = strongestIn(*f.form, captionArea(*box), background);
+            QVERIFY2(
+                blendOf(seen, ink, background),
+                qPrintable(u"%1 drawn in %2 (its strongest pixel), RUN and CLR in %3, on %4"_s.arg(
+                    box->text(), seen.name(), ink.name(), background.name())));
+        }
+    }
+
+    void focusMarkShowsOnRed_data() { checkBoxesStayInside_data(); }
+    void focusMarkShowsOnRed() {
+        QFETCH(QString, style);
+        QStyle *s = QStyleFactory::create(style);
+        if (!s) QSKIP(qPrintable(style + u" is not installed (scripts/deps.sh styles)"_s));
+        QApplication::setStyle(s);
+        QApplication::setPalette(s->standardPalette());
+        ShownForm f;
+        auto *top = f.child<QCheckBox>("CBTop");
+        auto *mute = f.child<QCheckBox>("CBMute");
+        // How far the mark on TOP stands out from the window: its strongest
+        // pixel, not counting the caption's glyphs, which a mark may tint.
+        // Styles draw the mark once the keyboard has moved the focus.
+        const auto markContrast = [&] {
+            const QColor background = f.shownColour();
+            QTest::keyClick(top, Qt::Key_Tab);
+            if (!QTest::qWaitFor([&] { return mute->hasFocus(); }, 1000)) return 0.0;
+            const QImage without = f.form->grab(top->geometry()).toImage();
+            QTest::keyClick(mute, Qt::Key_Backtab);
+            if (!QTest::qWaitFor([&] { return top->hasFocus(); }, 1000)) return 0.0;
+            const QImage with = f.form->grab(top->geometry()).toImage();
+            const QRect caption = captionArea(*top).translated(-top->pos());
+            double strongest = 1;
+            for (int y = 0; y < with.height(); ++y)
+                for (int x = 0; x < with.width(); ++x) {
+                    const bool glyph =
+                        caption.contains(x, y) && without.pixelColor(x, y) != background;
+                    if (with.pixel(x, y) != without.pixel(x, y) && !glyph)
+                        strongest =
+                            std::max(strongest, contrast(with.pixelColor(x, y), background));
+                }
+            return strongest;
+        };
+        const double plain = markContrast();
+        QVERIFY2(plain > 0, "Tab and Backtab move the focus between the boxes");
+        toAlarmRed(*f.form);
+        QCOMPARE(f.shownColour(), AlarmRed);
+        const double red = markContrast();
+        QVERIFY2(red > 0, "Tab and Backtab move the focus between the boxes");
+        // The styles' own marks are faint on purpose at rest (Adwaita's): on
+        // red the mark must show as well as there, and need not be stronger
+        // than what reads clearly.
+        QEXPECT_FAIL("Adwaita-Dark",
+                     "Adwaita draws the mark see-through in the caption's colour, and on red "
+                     "that is black already: about 2:1, less than its grey shows at rest",
+                     Continue);
+        QVERIFY2(red >= std::min(3.0, plain) - 0.05,
+                 qPrintable(u"the focus mark stands out %1:1 on red, %2:1 on the plain window"_s
+                                .arg(red, 0, 'f', 2)
+                                .arg(plain, 0, 'f', 2)));
     }
 };
 
