@@ -4,6 +4,7 @@
 import unittest
 
 import scenario
+from desktop import wait_until
 
 
 class Top(scenario.DesktopCase):
@@ -24,6 +25,9 @@ class Top(scenario.DesktopCase):
                     toggle(app)
                     app.wait_for(lambda v: v.top == ticked, "TOP %s by %s"
                                  % ("ticked" if ticked else "cleared", tag))
+                    # The box shows the tick at once; the window manager's
+                    # answer to the layer request may come a moment later.
+                    wait_until(lambda: app.above() == ticked, 2)
                     state = app.net_wm_state()
                     self.assertEqual(ticked, "_NET_WM_STATE_ABOVE" in state,
                                      "TOP %s: expected _NET_WM_STATE_ABOVE %s, saw %s"
