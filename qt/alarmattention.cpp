@@ -177,7 +177,8 @@ class X11Window {};
 namespace {
 
 // How long the window refuses the focus at most, should the window manager
-// never report it shown again.
+// never report that it has acted on the requests (shown again, on every
+// workspace, demanding attention).
 constexpr int InputFallbackMs = 2000;
 // How long the window's state must stay still, once the window manager has
 // acted on every request, before the window takes the focus again: room for
