@@ -63,11 +63,27 @@ public:
         m_root = treeReply ? treeReply->root : NoWindow;
     }
 
-    bool isStateProperty(xcb_atom_t atom) const { return atom == m_atoms[WmState]; }
+    // The properties the window manager writes as it acts on the alarm's requests.
+    bool isStateProperty(xcb_atom_t atom) const {
+        return atom == m_atoms[WmState] || atom == m_atoms[NetWmState] ||
+               atom == m_atoms[NetWmDesktop];
+    }
     xcb_window_t window() const { return m_window; }
 
     bool iconic() const {
         return cardinal(m_window, m_atoms[WmState], m_atoms[WmState]) == IconicState;
+    }
+
+    bool demandsAttention() const {
+        if (m_atoms[NetWmState] == XCB_ATOM_NONE) return false;
+        const auto cookie =
+            xcb_get_property(m_connection, 0, m_window, m_atoms[NetWmState], XCB_ATOM_ATOM, 0, 64);
+        Reply<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(m_connection, cookie, nullptr));
+        if (!reply || reply->format != 32) return false;
+        const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
+        const auto n = static_cast<std::size_t>(xcb_get_property_value_length(reply.get())) / 4;
+        return std::find(atoms, atoms + n, m_atoms[NetWmStateDemandsAttention]) != atoms + n;
     }
 
     std::uint32_t desktop() const {
@@ -161,8 +177,13 @@ class X11Window {};
 namespace {
 
 // How long the window refuses the focus at most, should the window manager
-// never report it shown again.
+// never report that it has acted on the requests (shown again, on every
+// workspace, demanding attention).
 constexpr int InputFallbackMs = 2000;
+// How long the window's state must stay still, once the window manager has
+// acted on every request, before the window takes the focus again: room for
+// a window manager that settles the focus a moment after its last change.
+constexpr int InputSettleMs = 150;
 
 }  // namespace
 
@@ -170,6 +191,9 @@ AlarmAttention::AlarmAttention(QWidget &window) : QObject(&window), m_window(win
     m_inputFallback.setSingleShot(true);
     m_inputFallback.setInterval(InputFallbackMs);
     connect(&m_inputFallback, &QTimer::timeout, this, &AlarmAttention::restoreInput);
+    m_inputSettle.setSingleShot(true);
+    m_inputSettle.setInterval(InputSettleMs);
+    connect(&m_inputSettle, &QTimer::timeout, this, &AlarmAttention::restoreInput);
 }
 
 AlarmAttention::~AlarmAttention() {
@@ -206,13 +230,17 @@ void AlarmAttention::setAlarm(bool on) {
             // show again; one that refuses the focus is shown without it.
             m_inputWithheld = m_x11->iconic();
             m_x11->setHints(true, !m_inputWithheld);
-            m_x11->setDemandsAttention(true);
             if (m_inputWithheld) {
                 m_x11->map();
                 m_inputFallback.start();
             }
+            // Last, after the map: a window manager handles the requests in
+            // the order they were made, so once it reports the window
+            // demanding attention it has acted on all of them.
+            m_x11->setDemandsAttention(true);
         } else {
             m_inputFallback.stop();
+            m_inputSettle.stop();
             m_inputWithheld = false;
             m_x11->setHints(false, true);
             m_x11->setDemandsAttention(false);
@@ -237,6 +265,7 @@ void AlarmAttention::restoreInput() {
     if (!m_inputWithheld || !m_x11) return;
     m_inputWithheld = false;
     m_inputFallback.stop();
+    m_inputSettle.stop();
     m_x11->setHints(m_on, true);
     m_x11->flush();
 #endif
@@ -248,11 +277,19 @@ bool AlarmAttention::nativeEventFilter(const QByteArray &eventType, void *messag
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
     if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
     const auto *property = reinterpret_cast<const xcb_property_notify_event_t *>(event);
-    // The window manager has shown it again, and has settled the focus: the
-    // window may take it from now on.
-    if (property->window == m_x11->window() && m_x11->isStateProperty(property->atom) &&
-        !m_x11->iconic())
-        restoreInput();
+    if (property->window != m_x11->window() || !m_x11->isStateProperty(property->atom))
+        return false;
+    // Shown again is not enough: fluxbox reports the window shown before it
+    // puts it on every workspace and settles the focus, and would focus a
+    // window that takes the focus by then. The window takes it once the
+    // window manager has acted on every request and its state has stayed
+    // still for a moment; any change starts that moment again.
+    const bool done = !m_x11->iconic() && (!m_madeSticky || m_x11->desktop() == AllDesktops) &&
+                      m_x11->demandsAttention();
+    if (done)
+        m_inputSettle.start();
+    else
+        m_inputSettle.stop();
 #else
     Q_UNUSED(eventType);
     Q_UNUSED(message);

@@ -43,6 +43,8 @@ private:
     // The window refuses the focus while the window manager maps it again.
     bool m_inputWithheld = false;
     QTimer m_inputFallback;
+    // Runs while the window manager, done with the requests, leaves the state still.
+    QTimer m_inputSettle;
 };
 
 }  // namespace corvana

@@ -19,6 +19,8 @@ APP_ID = "org.corvana.Timer"
 ALL_DESKTOPS = 0xFFFFFFFF
 # What a user would wait for the window to come back after the alarm's start.
 SHOWN_S = 3.0
+# How often the window is brought from another workspace in one test.
+WORKSPACE_ROUNDS = 4
 
 
 def wm_state(desk, window):
@@ -276,8 +278,11 @@ class WhereverTheWindowIs(scenario.DesktopCase):
                 self.assertAttentionCleared(app, what)
 
     def shows_on_the_users_workspace(self):
-        for minimised in (False, True):
-            what = "on another workspace%s" % (", minimised" if minimised else "")
+        # Shown from another workspace, the window has raced the window manager for the
+        # focus (fluxbox focused it about once in ten): one round rarely shows that.
+        rounds = [(False, r) for r in range(1, WORKSPACE_ROUNDS + 1)] + [(True, 1)]
+        for minimised, r in rounds:
+            what = "on another workspace%s, round %d" % (", minimised" if minimised else "", r)
             with self.row(what) as app:
                 def away(app, other):
                     if minimised:
