@@ -90,6 +90,14 @@ start() {
     win=
     limit=$(($(now_ms) + 120000))
     while [ -z "$win" ]; do
+        # A program that ended shows no window later: say so at once, with
+        # what its end leaves to tell a broken display from a broken program.
+        if ! kill -0 "$pid" 2>/dev/null; then
+            rc=0
+            wait "$pid" || rc=$?
+            if xdpyinfo >/dev/null 2>&1; then x=answers; else x="does not answer"; fi
+            fail "$run: the program ended (exit $rc) before its window showed; the X server $x"
+        fi
         [ "$(now_ms)" -lt "$limit" ] || fail "$run: no window"
         sleep 0.1
         win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)

@@ -120,6 +120,11 @@ if [[ ! -f "$work/out/events" ]]; then
 fi
 python3 "$here/judge.py" "$work/out" ${keep:+"$keep/artifacts"} || {
     rc=$?
+    for log in "$work"/out/*.program.log; do
+        [[ -s "$log" ]] || continue
+        echo "--- what the program said in its $(basename "$log" .program.log) run:"
+        tail -15 "$log"
+    done
     echo "--- the machine's console, last lines:"
     grep -v '^\s*$' "$work/console.log" | tail -25
     exit $rc
