@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "pulsealarmtone.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "pulselibrary.h"
@@ -20,8 +21,10 @@ constexpr auto SetUpTimeout = 2s;
 // A healthy server answers a tone at once. One that has not answered in this long is stuck,
 // maybe for good, and the next tone tries a new connection.
 constexpr auto AnswerTimeout = 2s;
-// A tone that takes longer than this to set up no longer marks its tick (the server was busy or
-// stuck all that time) and is left out; the next tick plays on the connection it made.
+// A tone that cannot start this long after it was due no longer marks its tick (the worker was
+// starved, or the server busy or stuck all that time) and is left out; the next tick plays on
+// the connection it made. Counted from when it was asked for, not from when the worker took it
+// up: a request that waited for a busy worker is as late.
 constexpr auto LateAfter = 250ms;
 
 // Silence uploaded after each tone. PipeWire's stand-in for PulseAudio (0.3.65 at least) plays
@@ -58,7 +61,7 @@ PulseAlarmTone::~PulseAlarmTone() {
 
 void PulseAlarmTone::play(unsigned frequencyHz, unsigned durationMs) {
     if (std::uint64_t{durationMs} * ToneSampleRate / 1000 == 0) return;
-    const Request request{frequencyHz, durationMs};
+    const Request request{frequencyHz, durationMs, Clock::now()};
     {
         std::lock_guard lock(m_mutex);
         // The server mixes whatever it is asked to play, so a tone that comes while ours still
@@ -80,7 +83,9 @@ void PulseAlarmTone::run() {
         } else if (Clock::now() < m_toneEnds) {
             m_wake.wait_until(lock, m_toneEnds);
         } else {
-            const Request request = *m_pending;
+            Request request = *m_pending;
+            // Waiting for the tone before it does not make it late.
+            request.due = std::max(request.due, m_toneEnds);
             m_pending.reset();
             m_workerBusy = true;
             lock.unlock();
@@ -193,8 +198,8 @@ bool PulseAlarmTone::serve(const Request &request, std::string &error) {
         }
         qCDebug(lcTone, "uploaded %s by %.1f ms", name.c_str(), msSince(started));
     }
-    if (Clock::now() - started > LateAfter) {
-        qCDebug(lcTone, "left out a tone %.1f ms late", msSince(started));
+    if (Clock::now() - request.due > LateAfter) {
+        qCDebug(lcTone, "left out a tone %.1f ms late", msSince(request.due));
         return true;
     }
     if (send(request, error)) return true;
@@ -204,7 +209,9 @@ bool PulseAlarmTone::serve(const Request &request, std::string &error) {
 
 bool PulseAlarmTone::send(const Request &request, std::string &error) {
     if (!m_session->play(sampleName(request.frequencyHz, request.durationMs), error)) return false;
-    m_toneEnds = Clock::now() + std::chrono::milliseconds(request.durationMs);
+    // The next starts only once this one's silent tail is over too: one asked for while this
+    // sounds (the tick before came late) would otherwise join it into one long tone.
+    m_toneEnds = Clock::now() + std::chrono::milliseconds(request.durationMs + SilentTailMs);
     return true;
 }
 

@@ -46,6 +46,8 @@ private:
     struct Request {
         unsigned frequencyHz;
         unsigned durationMs;
+        // When it should sound: when it was asked for, or when the tone before it is over.
+        Clock::time_point due;
     };
     // What the answer to the last tone leaves for this one.
     enum class Next { Play, SetUp, Fail };
@@ -74,6 +76,7 @@ private:
     // Used by the worker while it is busy, otherwise by whoever holds m_mutex.
     const PulseLibrary *m_pa = nullptr;
     std::unique_ptr<PulseSession> m_session;
+    // When the last tone sent, with its silent tail, is over.
     Clock::time_point m_toneEnds;
     bool m_serverLost = false;
 

@@ -166,6 +166,30 @@ private Q_SLOTS:
         verifyHeardTone(*m_recorder, bursts[1], 1000, 165);
     }
 
+    // A tick that came late is followed closely by the next, on time: the next must not start
+    // the moment the late one ends, which would be heard as one tone twice as long.
+    void aLateTickIsHeardApartFromTheNext() {
+        startRecorded(*m_server, m_recorder);
+        if (QTest::currentTestFailed()) return;
+        auto tone = makeTone();
+        verifyTicksHeard(*tone, 1);
+        if (QTest::currentTestFailed()) return;
+        QTest::qWait(TickMs);
+        playPromptly(*tone, 1000, 165);
+        if (QTest::currentTestFailed()) return;
+        QTest::qWait(80);
+        playPromptly(*tone, 1000, 165);
+        if (QTest::currentTestFailed()) return;
+        const auto bursts = verifyTonesHeard(*m_recorder, 3, 1, 1000, 165);
+        if (QTest::currentTestFailed()) return;
+        // Apart by more than the ramps between two tones played back to back.
+        const double gapMs = toMs(bursts[2].begin - bursts[1].end);
+        QVERIFY2(gapMs >= 50.0, qPrintable(QStringLiteral("expected the two tones apart, heard "
+                                                          "%1 ms between them in %2")
+                                               .arg(gapMs, 0, 'f', 1)
+                                               .arg(describe(bursts))));
+    }
+
     void withoutServerRingsTheBell() {
         m_server->useFromThisProcess(absentServerAddress());
         auto tone = makeTone();
