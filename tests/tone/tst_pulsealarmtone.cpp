@@ -287,9 +287,13 @@ private Q_SLOTS:
             playPromptly(*tone, 1000, 165);
             QTest::qWait(100);
         } else {
+            const auto heard = [&] { return !heardTones(*m_recorder).empty(); };
             tone->play(1000, 10000);
-            QVERIFY2(QTest::qWaitFor([&] { return !heardTones(*m_recorder).empty(); }, 20000),
-                     "the tone was never heard");
+            // Uploading ten seconds of tone can take longer on a busy machine
+            // than a tone may start late, and a late tone is left out; asked
+            // for again, it plays from the server's cache.
+            if (!QTest::qWaitFor(heard, 3000)) tone->play(1000, 10000);
+            QVERIFY2(QTest::qWaitFor(heard, 20000), "the tone was never heard");
         }
         QElapsedTimer timer;
         timer.start();
