@@ -6,9 +6,10 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QToolButton>
-#include <cmath>
+#include <algorithm>
 
 #include "checkboxfit.h"
+#include "contrast.h"
 #include "flatbutton.h"
 #include "ui_corvana.h"
 
@@ -30,22 +31,17 @@ const QStringList FieldFamilies = {
 const QStringList CaptionFamilies = {u"Tahoma"_s, u"DejaVu Sans"_s, u"Liberation Sans"_s,
                                      u"Arial"_s};
 
-double luminance(const QColor &c) {
-    const auto channel = [](double v) {
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+Rgb8 rgb8(const QColor &c) {
+    const QColor rgb = c.toRgb();
+    return {static_cast<std::uint8_t>(rgb.red()), static_cast<std::uint8_t>(rgb.green()),
+            static_cast<std::uint8_t>(rgb.blue())};
 }
 
-double contrast(const QColor &a, const QColor &b) {
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+double contrast(const QColor &a, const QColor &b) { return contrastRatio(rgb8(a), rgb8(b)); }
 
 // Readable text on a background: black or white, whichever stands out more.
 QColor textOn(const QColor &background) {
-    return contrast(Qt::black, background) >= contrast(Qt::white, background) ? QColor(Qt::black)
-                                                                              : QColor(Qt::white);
+    return blackReadsBetterOn(rgb8(background)) ? QColor(Qt::black) : QColor(Qt::white);
 }
 
 // The installed ones of `families`, in their order. One listing of the font

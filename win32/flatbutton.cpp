@@ -3,8 +3,9 @@
 
 #include <commctrl.h>
 
-#include <cmath>
 #include <iterator>
+
+#include "contrast.h"
 
 namespace corvana::win32 {
 namespace {
@@ -34,15 +35,9 @@ bool contains(HWND button, LPARAM point) {
 
 // Black or white, whichever contrasts more with `background`.
 COLORREF inkOn(COLORREF background) {
-    const auto linear = [](int channel) {
-        const double v = channel / 255.0;
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    const double luminance = 0.2126 * linear(GetRValue(background)) +
-                             0.7152 * linear(GetGValue(background)) +
-                             0.0722 * linear(GetBValue(background));
-    // Contrast with black, (L + 0.05) / 0.05, against that with white, 1.05 / (L + 0.05).
-    return (luminance + 0.05) * (luminance + 0.05) >= 0.0525 ? RGB(0, 0, 0) : RGB(255, 255, 255);
+    return blackReadsBetterOn({GetRValue(background), GetGValue(background), GetBValue(background)})
+               ? RGB(0, 0, 0)
+               : RGB(255, 255, 255);
 }
 
 // Every other pixel along the inside of `r`, as the system's focus rectangle.

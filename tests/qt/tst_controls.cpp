@@ -31,17 +31,6 @@ QString colourAt(const QImage &image, QPoint p) {
     return image.pixelColor(p * image.devicePixelRatio()).name();
 }
 
-double luminance(const QColor &c) {
-    const auto ch = [](double v) {
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * ch(c.redF()) + 0.7152 * ch(c.greenF()) + 0.0722 * ch(c.blueF());
-}
-double contrast(const QColor &a, const QColor &b) {
-    const double x = luminance(a), y = luminance(b);
-    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
-}
-
 struct Rgb {
     double r, g, b;
     explicit Rgb(const QColor &c) : r(c.red()), g(c.green()), b(c.blue()) {}

@@ -580,18 +580,6 @@ private:
         return stray ? -1 : marked;
     }
 
-    static QPalette darkPalette() {
-        QPalette p;
-        p.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
-        p.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
-        p.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
-        p.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
-        p.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
-        p.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
-        p.setColor(QPalette::Highlight, QColor(0x3d, 0xae, 0xe9));
-        return p;
-    }
-
     static void sendEnter(QWidget *to, QEvent::Type type, quint64 timeMs, bool repeat) {
         QKeyEvent ev(type, Qt::Key_Return, Qt::NoModifier, XkReturn, 0xff0d, 0, u"\r"_s, repeat);
         ev.setTimestamp(timeMs);
