@@ -14,6 +14,7 @@
 #include "flatbutton.h"
 #include "formdescription.h"
 #include "keyentry.h"
+#include "physicalkey.h"
 #include "timerstate.h"
 
 namespace corvana::win32 {
@@ -33,11 +34,10 @@ const ControlDescription *describe(int id) {
     return nullptr;
 }
 
-// Names a physical key: the scan code with its extended bit, or the virtual
-// key for synthesised input that has no scan code.
+// The scan code with its extended bit, so the keypad's Enter is not the main one.
 std::uint64_t physicalKey(WPARAM vk, LPARAM flags) {
-    const auto scan = static_cast<std::uint64_t>((flags >> 16) & 0x1FF);
-    return scan != 0 ? scan : (std::uint64_t{1} << 32) | (vk & 0xFFFF);
+    return physicalKeyName(static_cast<std::uint32_t>((flags >> 16) & 0x1FF),
+                           static_cast<std::uint32_t>(vk & 0xFFFF));
 }
 
 bool isRepeat(LPARAM flags) { return (flags & (LPARAM{1} << 30)) != 0; }
