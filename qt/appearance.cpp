@@ -10,6 +10,7 @@
 
 #include "checkboxfit.h"
 #include "contrast.h"
+#include "fieldfit.h"
 #include "flatbutton.h"
 #include "ui_corvana.h"
 
@@ -147,11 +148,9 @@ void Appearance::setColour(WindowColour colour) {
 
 void Appearance::fitToText(QLabel &label) {
     const QRect home = m_fieldHomes.value(&label, label.geometry());
-    const int width = std::max(home.width(), label.sizeHint().width());
-    const int left = label.alignment().testFlag(Qt::AlignRight)
-                         ? std::max(0, home.right() + 1 - width)
-                         : home.left();
-    const QRect fitted(left, home.top(), width, home.height());
+    const FieldSpan span = fitField({home.left(), home.width()}, label.sizeHint().width(),
+                                    label.alignment().testFlag(Qt::AlignRight));
+    const QRect fitted(span.left, home.top(), span.width, home.height());
     if (fitted != label.geometry()) label.setGeometry(fitted);
 }
 

@@ -11,6 +11,7 @@
 #include "accessibility.h"
 #include "alarm.h"
 #include "buttons.h"
+#include "fieldfit.h"
 #include "flatbutton.h"
 #include "formdescription.h"
 #include "keyentry.h"
@@ -269,9 +270,6 @@ void TMainForm::layout(int id) {
     int left = scaled(c->left, m_dpi);
     int width = scaled(c->width, m_dpi);
     if (c->windowClass == std::wstring_view(L"STATIC")) {
-        // Labels grow with their text, never below the form's width; a
-        // right-aligned one keeps its right edge, so "100" hours grow left,
-        // as far as the window's edge.
         wchar_t text[16];
         const int length = GetWindowTextW(h, text, static_cast<int>(std::size(text)));
         HDC dc = GetDC(h);
@@ -280,11 +278,10 @@ void TMainForm::layout(int id) {
         GetTextExtentPoint32W(dc, text, length, &size);
         SelectObject(dc, old);
         ReleaseDC(h, dc);
-        const int needed = static_cast<int>(size.cx);
-        if (needed > width) {
-            if (c->style & SS_RIGHT) left = std::max(0, left + width - needed);
-            width = needed;
-        }
+        const FieldSpan span =
+            fitField({left, width}, static_cast<int>(size.cx), (c->style & SS_RIGHT) != 0);
+        left = span.left;
+        width = span.width;
     }
     // A label that moves or shrinks leaves the window to repaint what it
     // uncovered, which SetWindowPos sees to.
