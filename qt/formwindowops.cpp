@@ -57,14 +57,12 @@ void FormWindowOps::setTimerEnabled(WindowTimer which, bool enabled) {
         timer.stop();
     else if (!timer.isActive())
         timer.start();
-    // The beep timer runs exactly while the alarm is on.
-    announceAlarm(enabled);
 }
 
-void FormWindowOps::announceAlarm(bool on) {
-    if (!m_notice && !on) return;
+void FormWindowOps::setAlarmSounding(bool sounding) {
+    if (!m_notice && !sounding) return;
     if (!m_notice) m_notice = new AlarmNotice(m_form);
-    m_notice->setAlarm(on);
+    m_notice->setAlarm(sounding);
 }
 
 void FormWindowOps::setWindowColour(WindowColour colour) { m_appearance.setColour(colour); }

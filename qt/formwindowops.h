@@ -30,6 +30,7 @@ public:
     void setStartCaption(std::string_view caption) override;
     void setTimerEnabled(WindowTimer timer, bool enabled) override;
     void setWindowColour(WindowColour colour) override;
+    void setAlarmSounding(bool sounding) override;
     bool muteChecked() const override;
     bool topChecked() const override;
     void checkTop() override;
@@ -39,8 +40,6 @@ public:
     void showWarning(std::string_view title, std::string_view text) override;
 
 private:
-    void announceAlarm(bool on);
-
     QWidget &m_form;
     Ui::TMainForm &m_ui;
     SecondTimer &m_timerSec;

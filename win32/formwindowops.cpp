@@ -105,17 +105,15 @@ void FormWindowOps::setStartCaption(std::string_view caption) {
 }
 
 void FormWindowOps::setTimerEnabled(WindowTimer timer, bool enabled) {
-    if (timer == WindowTimer::Sec) {
-        m_form.m_timerSec->setEnabled(enabled);
-        return;
-    }
-    const bool was = m_form.m_timerBeep->enabled();
-    m_form.m_timerBeep->setEnabled(enabled);
+    (timer == WindowTimer::Sec ? m_form.m_timerSec : m_form.m_timerBeep)->setEnabled(enabled);
+}
+
+void FormWindowOps::setAlarmSounding(bool sounding) {
     // The device is open only around an alarm: from half a second before its
     // first tone, so that tone is not late, to a while after its last.
-    if (enabled && !was)
+    if (sounding)
         m_form.m_tone.prepare(ToneFrequencyHz, ToneDurationMs);
-    else if (!enabled)
+    else
         m_form.m_tone.release();
 }
 

@@ -16,6 +16,7 @@ public:
     void setStartCaption(std::string_view caption) override;
     void setTimerEnabled(WindowTimer timer, bool enabled) override;
     void setWindowColour(WindowColour colour) override;
+    void setAlarmSounding(bool sounding) override;
     bool muteChecked() const override;
     bool topChecked() const override;
     void checkTop() override;
