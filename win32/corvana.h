@@ -9,6 +9,7 @@
 
 #include "appearance.h"
 #include "deadlinetimer.h"
+#include "formlayout.h"
 #include "formwindowops.h"
 #include "keyreleasegate.h"
 #include "waveouttone.h"
@@ -54,9 +55,7 @@ private:
 
     void loadDescription();
     void applyDpi(UINT dpi);
-    void layout(int id);
     HWND control(int id) const { return GetDlgItem(m_window, id); }
-    void repaintAll();
     // Key presses and releases of the window and its boxes; true when a
     // release ends a press that reached the window.
     void keyDown(WPARAM vk, LPARAM flags);
@@ -65,12 +64,12 @@ private:
     void onResume();
 
     HWND m_window = nullptr;
-    UINT m_dpi = 96;
     // The control that had the focus when the window was last deactivated.
     HWND m_focus = nullptr;
     // Where the window last was with its own size, to go back to.
     std::optional<POINT> m_fixedPlace;
     Appearance m_appearance;
+    FormLayout m_layout{m_appearance};
     WaveOutTone m_tone;
     KeyReleaseGate m_keys;
     std::unique_ptr<DeadlineTimer> m_timerSec;

@@ -96,7 +96,7 @@ void FormWindowOps::setTimeField(TimeField field, std::string_view text) {
     const int id = fieldId(field);
     HWND label = m_form.control(id);
     SetWindowTextW(label, widen(text).c_str());
-    m_form.layout(id);
+    m_form.m_layout.fitToText(label);
     fieldChanged(label);
 }
 
@@ -120,7 +120,7 @@ void FormWindowOps::setAlarmSounding(bool sounding) {
 void FormWindowOps::setWindowColour(WindowColour colour) {
     if (colour == m_form.m_appearance.colour()) return;
     m_form.m_appearance.setColour(colour);
-    m_form.repaintAll();
+    repaintAll(m_form.m_window);
 }
 
 bool FormWindowOps::muteChecked() const { return checked(m_form.control(CBMute)); }
