@@ -203,6 +203,8 @@ void TMainForm::loadDescription() {
     m_timerBeep =
         std::make_unique<DeadlineTimer>(m_window, form.timerBeep.id, form.timerBeep.intervalMs,
                                         DeadlineTimer::Missed::Drop, [this] { TimerBeepTimer(); });
+    m_ops = std::make_unique<FormWindowOps>(m_window, *m_timerSec, *m_timerBeep, m_appearance,
+                                            m_layout, m_tone);
     applyDpi(GetDpiForWindow(m_window));
 }
 
@@ -292,20 +294,20 @@ void TMainForm::onResume() {
 
 void TMainForm::FormCreate() { corvana::FormCreate(); }
 
-void TMainForm::FormKeyUp(std::uint16_t key) { ProcessKey(m_ops, key); }
+void TMainForm::FormKeyUp(std::uint16_t key) { ProcessKey(*m_ops, key); }
 
-void TMainForm::BtnStartClick() { corvana::BtnStartClick(m_ops); }
+void TMainForm::BtnStartClick() { corvana::BtnStartClick(*m_ops); }
 
-void TMainForm::TimerSecTimer() { corvana::TimerSecTimer(m_ops); }
+void TMainForm::TimerSecTimer() { corvana::TimerSecTimer(*m_ops); }
 
-void TMainForm::TimerBeepTimer() { corvana::TimerBeepTimer(m_ops); }
+void TMainForm::TimerBeepTimer() { corvana::TimerBeepTimer(*m_ops); }
 
-void TMainForm::BtnClearClick() { corvana::BtnClearClick(m_ops); }
+void TMainForm::BtnClearClick() { corvana::BtnClearClick(*m_ops); }
 
-void TMainForm::CBTopClick() { corvana::CBTopClick(m_ops); }
+void TMainForm::CBTopClick() { corvana::CBTopClick(*m_ops); }
 
-void TMainForm::CBTopKeyUp(std::uint16_t key) { ProcessKey(m_ops, key); }
+void TMainForm::CBTopKeyUp(std::uint16_t key) { ProcessKey(*m_ops, key); }
 
-void TMainForm::CBMuteKeyUp(std::uint16_t key) { ProcessKey(m_ops, key); }
+void TMainForm::CBMuteKeyUp(std::uint16_t key) { ProcessKey(*m_ops, key); }
 
 }  // namespace corvana::win32

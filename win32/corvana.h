@@ -42,8 +42,6 @@ public:
     void CBMuteKeyUp(std::uint16_t key);
 
 private:
-    friend class FormWindowOps;
-
     static LRESULT CALLBACK windowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
     // Keys on the boxes and the buttons: Tab, and releases for the logic.
     static LRESULT CALLBACK controlProc(HWND control, UINT msg, WPARAM wParam, LPARAM lParam,
@@ -74,7 +72,8 @@ private:
     KeyReleaseGate m_keys;
     std::unique_ptr<DeadlineTimer> m_timerSec;
     std::unique_ptr<DeadlineTimer> m_timerBeep;
-    FormWindowOps m_ops{*this};
+    // Made with the timers, once the window is there.
+    std::unique_ptr<FormWindowOps> m_ops;
 };
 
 }  // namespace corvana::win32
