@@ -10,7 +10,6 @@
 
 #include "checkboxfit.h"
 #include "contrast.h"
-#include "fieldfit.h"
 #include "flatbutton.h"
 #include "ui_corvana.h"
 
@@ -96,8 +95,6 @@ void Appearance::apply() {
     const QFont field = fittingFont(FieldFamilies, FieldPixels, u"00"_s, FieldWidth);
     for (QLabel *label : {m_ui.LabHH, m_ui.LabMM, m_ui.LabSS, m_ui.Label1, m_ui.Label2})
         label->setFont(field);
-    for (const QLabel *label : {m_ui.LabHH, m_ui.LabMM, m_ui.LabSS})
-        m_fieldHomes.insert(label, label->geometry());
     const QFont button = pixelFont(installed(CaptionFamilies), ButtonPixels);
     for (QToolButton *b : {m_ui.BtnStart, m_ui.BtnClear}) {
         b->setFont(button);
@@ -144,14 +141,6 @@ void Appearance::setColour(WindowColour colour) {
     for (QWidget *w :
          std::initializer_list<QWidget *>{m_ui.BtnStart, m_ui.BtnClear, m_ui.CBTop, m_ui.CBMute})
         w->setPalette(red ? m_red : m_plainCaptions);
-}
-
-void Appearance::fitToText(QLabel &label) {
-    const QRect home = m_fieldHomes.value(&label, label.geometry());
-    const FieldSpan span = fitField({home.left(), home.width()}, label.sizeHint().width(),
-                                    label.alignment().testFlag(Qt::AlignRight));
-    const QRect fitted(span.left, home.top(), span.width, home.height());
-    if (fitted != label.geometry()) label.setGeometry(fitted);
 }
 
 }  // namespace corvana

@@ -2,15 +2,12 @@
 #pragma once
 
 #include <QFont>
-#include <QHash>
 #include <QPalette>
-#include <QRect>
 #include <QStringList>
 #include <functional>
 
 #include "windowops.h"
 
-class QLabel;
 class QWidget;
 
 namespace Ui {
@@ -45,12 +42,6 @@ public:
     // Re-reads the platform palette, e.g. after a theme change.
     void refresh();
 
-    // Sizes a time field to its text, never narrower than the form made it.
-    // A right-aligned field keeps its right edge, so "100" hours grow to the
-    // left, but never past the window's left edge: from there on the field
-    // grows to the right. The others keep their left edge.
-    void fitToText(QLabel &label);
-
 private:
     QWidget &m_form;
     Ui::TMainForm &m_ui;
@@ -58,8 +49,6 @@ private:
     QPalette m_plain;
     QPalette m_plainCaptions;
     QPalette m_red;
-    // The time fields' rectangles in the form, which fitToText grows from.
-    QHash<const QLabel *, QRect> m_fieldHomes;
 };
 
 }  // namespace corvana

@@ -11,6 +11,7 @@
 #include "alarmnotification.h"
 #include "alarmtone.h"
 #include "appearance.h"
+#include "formlayout.h"
 #include "secondtimer.h"
 #include "texts.h"
 #include "ui_corvana.h"
@@ -25,12 +26,14 @@ QString toQString(std::string_view text) {
 }  // namespace
 
 FormWindowOps::FormWindowOps(QWidget &form, Ui::TMainForm &ui, SecondTimer &timerSec,
-                             QTimer &timerBeep, Appearance &appearance, AlarmTone &tone)
+                             QTimer &timerBeep, Appearance &appearance, FormLayout &layout,
+                             AlarmTone &tone)
     : m_form(form),
       m_ui(ui),
       m_timerSec(timerSec),
       m_timerBeep(timerBeep),
       m_appearance(appearance),
+      m_layout(layout),
       m_tone(tone) {}
 
 void FormWindowOps::setTimeField(TimeField field, std::string_view text) {
@@ -38,7 +41,7 @@ void FormWindowOps::setTimeField(TimeField field, std::string_view text) {
                     : field == TimeField::Minutes ? m_ui.LabMM
                                                   : m_ui.LabSS;
     label->setText(toQString(text));
-    m_appearance.fitToText(*label);
+    m_layout.fitToText(*label);
 }
 
 void FormWindowOps::setStartCaption(std::string_view caption) {
