@@ -35,7 +35,7 @@ TMainForm::TMainForm(std::unique_ptr<AlarmTone> tone, QWidget *parent)
       m_appearance(*this, *m_ui),
       m_layout(*m_ui),
       m_ops(*this, *m_ui, TimerSec, TimerBeep, m_appearance, m_layout, *m_tone) {
-    installAccessibility();
+    installAccessibility(staticMetaObject);
     m_ui->setupUi(this);
     m_appearance.apply();
     m_layout.apply();
