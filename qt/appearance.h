@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QFont>
 #include <QPalette>
-#include <QStringList>
-#include <functional>
 
 #include "windowops.h"
 
@@ -15,18 +12,6 @@ class TMainForm;
 }
 
 namespace corvana {
-
-// The first of `families` that is installed and shows `sample` within
-// `width` pixels at `pixelSize`; when none does, the first installed one,
-// made smaller until the sample fits.
-QFont fittingFont(const QStringList &families, int pixelSize, const QString &sample, int width);
-
-// The same choice with any test of fit: the first installed family in which
-// `fits` holds at `pixelSize`, else the first installed one made smaller
-// until it holds (or reaches `smallest` pixels). `fits` must be a test of
-// width: a family is not tried after its "Condensed" or "Narrow" cut failed.
-QFont fittingFont(const QStringList &families, int pixelSize,
-                  const std::function<bool(const QFont &)> &fits, int smallest = 1);
 
 // Fonts and colours of the main window, taken from the platform's palette so
 // that text stays readable in light and dark themes and on the alarm's red.
