@@ -9,7 +9,6 @@
 
 #include "alarmtone.h"
 #include "appearance.h"
-#include "closethroughmodal.h"
 #include "formlayout.h"
 #include "formwindowops.h"
 #include "heldkeyguard.h"
@@ -73,7 +72,6 @@ private:
     FormWindowOps m_ops;
     KeyReleaseGate m_keys;
     std::optional<HeldKeyGuard> m_heldKeys;
-    CloseThroughModal m_closeThroughModal{*this};
     bool m_centreOnFrame = false;
 };
 
