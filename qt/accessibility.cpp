@@ -5,7 +5,6 @@
 #include <QAccessibleWidget>
 #include <QLabel>
 
-#include "corvana.h"
 #include "texts.h"
 
 namespace corvana {
@@ -28,12 +27,15 @@ public:
     }
 };
 
+// The main window's class, which the factory below cannot be handed.
+const QMetaObject *windowClass = nullptr;
+
 QAccessibleInterface *interfaceFor(const QString &className, QObject *object) {
     if (!object || !object->isWidgetType()) return nullptr;
     auto *widget = static_cast<QWidget *>(object);
     // Qt reports a plain top-level widget as a filler, which screen readers
     // do not announce as a window.
-    if (className == QLatin1String(TMainForm::staticMetaObject.className()))
+    if (windowClass && className == QLatin1String(windowClass->className()))
         return new QAccessibleWidget(widget, QAccessible::Window);
     if (className == QLatin1String(AlarmNotice::staticMetaObject.className()))
         return new QAccessibleWidget(widget, QAccessible::Notification);
@@ -44,7 +46,10 @@ QAccessibleInterface *interfaceFor(const QString &className, QObject *object) {
 
 }  // namespace
 
-void installAccessibility() { QAccessible::installFactory(interfaceFor); }
+void installAccessibility(const QMetaObject &window) {
+    windowClass = &window;
+    QAccessible::installFactory(interfaceFor);
+}
 
 AlarmNotice::AlarmNotice(QWidget &window) : QWidget(&window) {
     setAccessibleName(QString::fromUtf8(texts::AlarmNotice.data(), texts::AlarmNotice.size()));

@@ -5,11 +5,11 @@
 
 namespace corvana {
 
-// How the window reads to assistive technology: the window is a frame, labels
-// whose form marks them `decorative` (the colons) are left out of what a
-// screen reader reads, and AlarmNotice is a notification. Call before the
-// window's widgets are made; calling again changes nothing.
-void installAccessibility();
+// How the window reads to assistive technology: widgets of class `window`
+// are a frame, labels whose form marks them `decorative` (the colons) are
+// left out of what a screen reader reads, and AlarmNotice is a notification.
+// Call before the window's widgets are made; calling again changes nothing.
+void installAccessibility(const QMetaObject &window);
 
 // Tells assistive technology that the alarm has started. Nothing shows on
 // screen: a child of the window with no size, which a screen reader sees as

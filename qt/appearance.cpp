@@ -2,15 +2,13 @@
 #include "appearance.h"
 
 #include <QApplication>
-#include <QFontDatabase>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QToolButton>
-#include <algorithm>
 
 #include "checkboxfit.h"
 #include "contrast.h"
 #include "flatbutton.h"
+#include "fontfit.h"
 #include "ui_corvana.h"
 
 namespace corvana {
@@ -44,60 +42,13 @@ QColor textOn(const QColor &background) {
     return blackReadsBetterOn(rgb8(background)) ? QColor(Qt::black) : QColor(Qt::white);
 }
 
-// The installed ones of `families`, in their order. One listing of the font
-// database: QFontDatabase::hasFamily() has fontconfig resolve each name as an
-// alias first, which for a handful of names costs more at start-up than
-// opening a font.
-QStringList installed(const QStringList &families) {
-    const QStringList all = QFontDatabase::families();
-    QStringList found;
-    for (const QString &family : families)
-        if (all.contains(family, Qt::CaseInsensitive)) found.append(family);
-    return found;
-}
-
-QFont pixelFont(const QStringList &installedFamilies, int pixelSize) {
-    QFont font =
-        installedFamilies.isEmpty() ? QApplication::font() : QFont(installedFamilies.first());
-    font.setPixelSize(pixelSize);
-    return font;
-}
-
 }  // namespace
-
-QFont fittingFont(const QStringList &families, int pixelSize,
-                  const std::function<bool(const QFont &)> &fits, int smallest) {
-    const QStringList candidates = installed(families);
-    QStringList tooWide;
-    for (const QString &family : candidates) {
-        // A family whose condensed or narrow cut was already too wide is
-        // wider still: not worth opening a font to find out.
-        if (tooWide.contains(family + u" Condensed"_s) || tooWide.contains(family + u" Narrow"_s))
-            continue;
-        QFont font(family);
-        font.setPixelSize(pixelSize);
-        if (fits(font)) return font;
-        tooWide.append(family);
-    }
-    QFont font = pixelFont(candidates, pixelSize);
-    while (font.pixelSize() > std::max(1, smallest) && !fits(font))
-        font.setPixelSize(font.pixelSize() - 1);
-    return font;
-}
-
-QFont fittingFont(const QStringList &families, int pixelSize, const QString &sample, int width) {
-    return fittingFont(families, pixelSize, [&](const QFont &font) {
-        return QFontMetrics(font).horizontalAdvance(sample) <= width;
-    });
-}
 
 void Appearance::apply() {
     const QFont field = fittingFont(FieldFamilies, FieldPixels, u"00"_s, FieldWidth);
     for (QLabel *label : {m_ui.LabHH, m_ui.LabMM, m_ui.LabSS, m_ui.Label1, m_ui.Label2})
         label->setFont(field);
-    for (const QLabel *label : {m_ui.LabHH, m_ui.LabMM, m_ui.LabSS})
-        m_fieldHomes.insert(label, label->geometry());
-    const QFont button = pixelFont(installed(CaptionFamilies), ButtonPixels);
+    const QFont button = installedFont(CaptionFamilies, ButtonPixels);
     for (QToolButton *b : {m_ui.BtnStart, m_ui.BtnClear}) {
         b->setFont(button);
         FlatButtonLook::apply(*b);
@@ -143,16 +94,6 @@ void Appearance::setColour(WindowColour colour) {
     for (QWidget *w :
          std::initializer_list<QWidget *>{m_ui.BtnStart, m_ui.BtnClear, m_ui.CBTop, m_ui.CBMute})
         w->setPalette(red ? m_red : m_plainCaptions);
-}
-
-void Appearance::fitToText(QLabel &label) {
-    const QRect home = m_fieldHomes.value(&label, label.geometry());
-    const int width = std::max(home.width(), label.sizeHint().width());
-    const int left = label.alignment().testFlag(Qt::AlignRight)
-                         ? std::max(0, home.right() + 1 - width)
-                         : home.left();
-    const QRect fitted(left, home.top(), width, home.height());
-    if (fitted != label.geometry()) label.setGeometry(fitted);
 }
 
 }  // namespace corvana

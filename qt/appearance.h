@@ -1,16 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QFont>
-#include <QHash>
 #include <QPalette>
-#include <QRect>
-#include <QStringList>
-#include <functional>
 
 #include "windowops.h"
 
-class QLabel;
 class QWidget;
 
 namespace Ui {
@@ -18,18 +12,6 @@ class TMainForm;
 }
 
 namespace corvana {
-
-// The first of `families` that is installed and shows `sample` within
-// `width` pixels at `pixelSize`; when none does, the first installed one,
-// made smaller until the sample fits.
-QFont fittingFont(const QStringList &families, int pixelSize, const QString &sample, int width);
-
-// The same choice with any test of fit: the first installed family in which
-// `fits` holds at `pixelSize`, else the first installed one made smaller
-// until it holds (or reaches `smallest` pixels). `fits` must be a test of
-// width: a family is not tried after its "Condensed" or "Narrow" cut failed.
-QFont fittingFont(const QStringList &families, int pixelSize,
-                  const std::function<bool(const QFont &)> &fits, int smallest = 1);
 
 // Fonts and colours of the main window, taken from the platform's palette so
 // that text stays readable in light and dark themes and on the alarm's red.
@@ -45,12 +27,6 @@ public:
     // Re-reads the platform palette, e.g. after a theme change.
     void refresh();
 
-    // Sizes a time field to its text, never narrower than the form made it.
-    // A right-aligned field keeps its right edge, so "100" hours grow to the
-    // left, but never past the window's left edge: from there on the field
-    // grows to the right. The others keep their left edge.
-    void fitToText(QLabel &label);
-
 private:
     QWidget &m_form;
     Ui::TMainForm &m_ui;
@@ -58,8 +34,6 @@ private:
     QPalette m_plain;
     QPalette m_plainCaptions;
     QPalette m_red;
-    // The time fields' rectangles in the form, which fitToText grows from.
-    QHash<const QLabel *, QRect> m_fieldHomes;
 };
 
 }  // namespace corvana

@@ -7,7 +7,7 @@
 #include <QStyleOptionButton>
 #include <algorithm>
 
-#include "appearance.h"
+#include "fontfit.h"
 
 namespace corvana {
 namespace {

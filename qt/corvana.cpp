@@ -33,10 +33,12 @@ TMainForm::TMainForm(std::unique_ptr<AlarmTone> tone, QWidget *parent)
       m_ui(std::make_unique<Ui::TMainForm>()),
       m_tone(tone ? std::move(tone) : createAlarmTone()),
       m_appearance(*this, *m_ui),
-      m_ops(*this, *m_ui, TimerSec, TimerBeep, m_appearance, *m_tone) {
-    installAccessibility();
+      m_layout(*m_ui),
+      m_ops(*this, *m_ui, TimerSec, TimerBeep, m_appearance, m_layout, *m_tone) {
+    installAccessibility(staticMetaObject);
     m_ui->setupUi(this);
     m_appearance.apply();
+    m_layout.apply();
     // A fixed single border with minimise and close but no maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |

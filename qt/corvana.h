@@ -9,7 +9,7 @@
 
 #include "alarmtone.h"
 #include "appearance.h"
-#include "closethroughmodal.h"
+#include "formlayout.h"
 #include "formwindowops.h"
 #include "heldkeyguard.h"
 #include "keyreleasegate.h"
@@ -68,10 +68,10 @@ private:
     QTimer TimerBeep{this};
     std::unique_ptr<AlarmTone> m_tone;
     Appearance m_appearance;
+    FormLayout m_layout;
     FormWindowOps m_ops;
     KeyReleaseGate m_keys;
     std::optional<HeldKeyGuard> m_heldKeys;
-    CloseThroughModal m_closeThroughModal{*this};
     bool m_centreOnFrame = false;
 };
 

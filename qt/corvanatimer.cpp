@@ -6,14 +6,19 @@
 #include "appicon.h"
 #include "corvana.h"
 #include "fixedwindow.h"
-#include "platformchoice.h"
-#include "quietrepaint.h"
 #include "windowgonewatch.h"
 #include "x11keyrepeat.h"
+
+#if defined(CORVANA_HAVE_XCB)
+#include "x11/closethroughmodal.h"
+#include "x11/platformchoice.h"
+#include "x11/quietrepaint.h"
+#endif
 
 using namespace Qt::StringLiterals;
 
 int main(int argc, char *argv[]) {
+#if defined(CORVANA_HAVE_XCB)
     corvana::DisplayProbe display(argc, argv);
     if (!display.failure().empty()) {
         std::fprintf(stderr, "corvana-timer: %s\n", display.failure().c_str());
@@ -21,8 +26,11 @@ int main(int argc, char *argv[]) {
     }
     corvana::preferPlatformWithStayOnTop(display);
     corvana::avoidSharedMemoryImages();
+#endif
     QApplication app(argc, argv);
+#if defined(CORVANA_HAVE_XCB)
     display.close();
+#endif
     QGuiApplication::setDesktopFileName(u"org.corvana.Timer"_s);
     QGuiApplication::setWindowIcon(corvana::appIcon());
     // Qt empties its pixmap cache on a timer 30 s after the style last cached
@@ -36,6 +44,9 @@ int main(int argc, char *argv[]) {
     corvana::FixedWindow fixedWindow;
 
     corvana::TMainForm MainForm;
+#if defined(CORVANA_HAVE_XCB)
+    corvana::CloseThroughModal closeThroughModal(MainForm);
+#endif
     fixedWindow.keep(MainForm);
     corvana::WindowGoneWatch windowGone(MainForm);
     MainForm.showCentred();

@@ -11,6 +11,7 @@
 #include "alarmnotification.h"
 #include "alarmtone.h"
 #include "appearance.h"
+#include "formlayout.h"
 #include "secondtimer.h"
 #include "texts.h"
 #include "ui_corvana.h"
@@ -25,12 +26,14 @@ QString toQString(std::string_view text) {
 }  // namespace
 
 FormWindowOps::FormWindowOps(QWidget &form, Ui::TMainForm &ui, SecondTimer &timerSec,
-                             QTimer &timerBeep, Appearance &appearance, AlarmTone &tone)
+                             QTimer &timerBeep, Appearance &appearance, FormLayout &layout,
+                             AlarmTone &tone)
     : m_form(form),
       m_ui(ui),
       m_timerSec(timerSec),
       m_timerBeep(timerBeep),
       m_appearance(appearance),
+      m_layout(layout),
       m_tone(tone) {}
 
 void FormWindowOps::setTimeField(TimeField field, std::string_view text) {
@@ -38,7 +41,7 @@ void FormWindowOps::setTimeField(TimeField field, std::string_view text) {
                     : field == TimeField::Minutes ? m_ui.LabMM
                                                   : m_ui.LabSS;
     label->setText(toQString(text));
-    m_appearance.fitToText(*label);
+    m_layout.fitToText(*label);
 }
 
 void FormWindowOps::setStartCaption(std::string_view caption) {
@@ -57,14 +60,12 @@ void FormWindowOps::setTimerEnabled(WindowTimer which, bool enabled) {
         timer.stop();
     else if (!timer.isActive())
         timer.start();
-    // The beep timer runs exactly while the alarm is on.
-    announceAlarm(enabled);
 }
 
-void FormWindowOps::announceAlarm(bool on) {
-    if (!m_notice && !on) return;
+void FormWindowOps::setAlarmSounding(bool sounding) {
+    if (!m_notice && !sounding) return;
     if (!m_notice) m_notice = new AlarmNotice(m_form);
-    m_notice->setAlarm(on);
+    m_notice->setAlarm(sounding);
 }
 
 void FormWindowOps::setWindowColour(WindowColour colour) { m_appearance.setColour(colour); }

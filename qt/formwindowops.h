@@ -17,6 +17,7 @@ class AlarmNotice;
 class AlarmNotification;
 class AlarmTone;
 class Appearance;
+class FormLayout;
 class SecondTimer;
 
 // The window operations of the timer logic, carried out on the main form's
@@ -24,12 +25,13 @@ class SecondTimer;
 class FormWindowOps : public WindowOps {
 public:
     FormWindowOps(QWidget &form, Ui::TMainForm &ui, SecondTimer &timerSec, QTimer &timerBeep,
-                  Appearance &appearance, AlarmTone &tone);
+                  Appearance &appearance, FormLayout &layout, AlarmTone &tone);
 
     void setTimeField(TimeField field, std::string_view text) override;
     void setStartCaption(std::string_view caption) override;
     void setTimerEnabled(WindowTimer timer, bool enabled) override;
     void setWindowColour(WindowColour colour) override;
+    void setAlarmSounding(bool sounding) override;
     bool muteChecked() const override;
     bool topChecked() const override;
     void checkTop() override;
@@ -39,13 +41,12 @@ public:
     void showWarning(std::string_view title, std::string_view text) override;
 
 private:
-    void announceAlarm(bool on);
-
     QWidget &m_form;
     Ui::TMainForm &m_ui;
     SecondTimer &m_timerSec;
     QTimer &m_timerBeep;
     Appearance &m_appearance;
+    FormLayout &m_layout;
     AlarmTone &m_tone;
     // Made at the first alarm, so that it comes last in the window's reading order.
     AlarmNotice *m_notice = nullptr;

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 
 #include "keyentry.h"
+#include "physicalkey.h"
 
 namespace corvana {
 namespace {
@@ -70,8 +71,7 @@ std::uint16_t virtualKeyCode(const QKeyEvent &event) {
 }
 
 std::uint64_t physicalKey(const QKeyEvent &event) {
-    if (event.nativeScanCode() != 0) return event.nativeScanCode();
-    return (std::uint64_t{1} << 32) | static_cast<std::uint32_t>(event.key());
+    return physicalKeyName(event.nativeScanCode(), static_cast<std::uint32_t>(event.key()));
 }
 
 }  // namespace corvana

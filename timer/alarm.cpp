@@ -22,6 +22,7 @@ void TimerSecTimer(WindowOps &window) {
     SplitSecs(st.SecsLeft);
     ShowDigits(window);
     window.setTimerEnabled(WindowTimer::Beep, true);
+    window.setAlarmSounding(true);
     if (st.OnTop == 0) {
         st.OnTop = 1;
         // Ticking the box runs CBTopClick, which moves the window on top.

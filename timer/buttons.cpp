@@ -22,6 +22,7 @@ void BtnStartClick(WindowOps &window) {
         StartCountdown(window);
     } else if (st.Alarming == 1) {
         window.setTimerEnabled(WindowTimer::Beep, false);
+        window.setAlarmSounding(false);
         st.Alarming = 0;
         window.setStartCaption(texts::Run);
         window.setWindowColour(WindowColour::BtnFace);
@@ -41,6 +42,7 @@ void BtnClearClick(WindowOps &window) {
     st.SecsSet = 0;
     // Alarming stays as it is: the next RUN/STP click acknowledges a silenced alarm.
     window.setTimerEnabled(WindowTimer::Beep, false);
+    window.setAlarmSounding(false);
     window.setStartCaption(texts::Run);
 }
 

@@ -30,6 +30,12 @@ public:
     // Moves the window into or out of the always-on-top layer; it keeps its
     // position and size.
     virtual void setStayOnTop(bool onTop) = 0;
+    // The alarm starts to sound (true): TimerBeep is on, and its ticks sound
+    // the tone unless Mute is ticked. Or it falls silent (false): it was
+    // acknowledged, or CLR silenced it, which says so whether an alarm
+    // sounded or not. While it sounds the window may hold its sound output
+    // ready and tell assistive technology.
+    virtual void setAlarmSounding(bool sounding) = 0;
     // The alarm has started (true) or been acknowledged (false). While it is
     // on, the window shows itself to the user wherever it is (minimised, on
     // another workspace) without taking the keyboard focus, and asks the

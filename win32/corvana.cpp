@@ -2,7 +2,6 @@
 #include "corvana.h"
 
 #include <commctrl.h>
-#include <uxtheme.h>
 
 #include <algorithm>
 #include <iterator>
@@ -14,6 +13,7 @@
 #include "flatbutton.h"
 #include "formdescription.h"
 #include "keyentry.h"
+#include "physicalkey.h"
 #include "timerstate.h"
 
 namespace corvana::win32 {
@@ -22,54 +22,19 @@ namespace {
 constexpr UINT_PTR ControlSubclass = 1;
 // What Tab goes through, from TOP, where the focus starts; Shift+Tab goes back.
 constexpr int TabOrder[] = {CBTop, CBMute, BtnStart, BtnClear};
-// A single fixed border, no maximise box; the children paint themselves.
-constexpr DWORD FormStyle =
-    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-constexpr DWORD FormExStyle = 0;
 
-const ControlDescription *describe(int id) {
-    for (const ControlDescription &c : mainFormDescription().controls)
-        if (c.id == id) return &c;
-    return nullptr;
-}
-
-// Names a physical key: the scan code with its extended bit, or the virtual
-// key for synthesised input that has no scan code.
+// The scan code with its extended bit, so the keypad's Enter is not the main one.
 std::uint64_t physicalKey(WPARAM vk, LPARAM flags) {
-    const auto scan = static_cast<std::uint64_t>((flags >> 16) & 0x1FF);
-    return scan != 0 ? scan : (std::uint64_t{1} << 32) | (vk & 0xFFFF);
+    return physicalKeyName(static_cast<std::uint32_t>((flags >> 16) & 0x1FF),
+                           static_cast<std::uint32_t>(vk & 0xFFFF));
 }
 
 bool isRepeat(LPARAM flags) { return (flags & (LPARAM{1} << 30)) != 0; }
 
 std::uint64_t messageTime() { return static_cast<std::uint32_t>(GetMessageTime()); }
 
-// The window's size for a client area of the form's size at `dpi`.
-SIZE fixedFrame(UINT dpi) {
-    const FormDescription &form = mainFormDescription();
-    RECT frame{0, 0, scaled(form.clientWidth, dpi), scaled(form.clientHeight, dpi)};
-    AdjustWindowRectExForDpi(&frame, FormStyle, FALSE, FormExStyle, dpi);
-    return {frame.right - frame.left, frame.bottom - frame.top};
-}
-
 // Posted when the window was given another size than its own.
 constexpr UINT RestoreSize = WM_APP + 1;
-
-// The window rectangle for a client area of the form's size at `dpi`,
-// centred on the work area of the primary monitor.
-RECT centredFrame(UINT dpi) {
-    const SIZE size = fixedFrame(dpi);
-    const RECT frame{0, 0, size.cx, size.cy};
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    GetMonitorInfoW(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    const RECT &work = monitor.rcWork;
-    const int w = frame.right - frame.left;
-    const int h = frame.bottom - frame.top;
-    const int x = work.left + (work.right - work.left - w) / 2;
-    const int y = work.top + (work.bottom - work.top - h) / 2;
-    return {x, y, x + w, y + h};
-}
 
 }  // namespace
 
@@ -89,7 +54,7 @@ bool TMainForm::create(HINSTANCE instance) {
     if (!RegisterClassExW(&wc)) return false;
 
     const UINT dpi = GetDpiForSystem();
-    const RECT frame = centredFrame(dpi);
+    const RECT frame = FormLayout::centredFrame(dpi);
     m_window = CreateWindowExW(FormExStyle, MainFormClass, mainFormDescription().caption, FormStyle,
                                frame.left, frame.top, frame.right - frame.left,
                                frame.bottom - frame.top, nullptr, nullptr, instance, this);
@@ -129,7 +94,8 @@ LRESULT TMainForm::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLORBTN: {
             // Labels and boxes are opaque in the window colour.
-            const ControlDescription *c = describe(GetDlgCtrlID(reinterpret_cast<HWND>(lParam)));
+            const ControlDescription *c =
+                describeControl(GetDlgCtrlID(reinterpret_cast<HWND>(lParam)));
             auto dc = reinterpret_cast<HDC>(wParam);
             SetTextColor(dc, Appearance::textColour(c ? c->textColour : TextColour::Background));
             SetBkColor(dc, m_appearance.background());
@@ -137,7 +103,7 @@ LRESULT TMainForm::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         case WM_DRAWITEM: {
             const auto &item = *reinterpret_cast<const DRAWITEMSTRUCT *>(lParam);
-            const ControlDescription *c = describe(static_cast<int>(item.CtlID));
+            const ControlDescription *c = describeControl(static_cast<int>(item.CtlID));
             if (!c) break;
             drawFlat(item, m_appearance.font(c->font), Appearance::textColour(c->textColour),
                      m_appearance.background());
@@ -180,7 +146,7 @@ LRESULT TMainForm::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             if (IsIconic(m_window) || !IsWindowVisible(m_window)) break;
             RECT frame;
             GetWindowRect(m_window, &frame);
-            const SIZE size = fixedFrame(m_dpi);
+            const SIZE size = FormLayout::fixedFrame(m_layout.dpi());
             if (frame.right - frame.left == size.cx && frame.bottom - frame.top == size.cy)
                 m_fixedPlace = POINT{frame.left, frame.top};
             else
@@ -191,7 +157,7 @@ LRESULT TMainForm::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             if (IsZoomed(m_window)) ShowWindow(m_window, SW_RESTORE);
             RECT frame;
             GetWindowRect(m_window, &frame);
-            const SIZE size = fixedFrame(m_dpi);
+            const SIZE size = FormLayout::fixedFrame(m_layout.dpi());
             if (frame.right - frame.left == size.cx && frame.bottom - frame.top == size.cy)
                 return 0;
             // Back in its place too: the window manager moved it with the new size.
@@ -208,7 +174,7 @@ LRESULT TMainForm::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_SYSCOLORCHANGE:
-            repaintAll();
+            repaintAll(m_window);
             break;
         case WM_CLOSE:
             DestroyWindow(m_window);
@@ -225,22 +191,11 @@ LRESULT TMainForm::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void TMainForm::loadDescription() {
     const FormDescription &form = mainFormDescription();
-    const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(m_window, GWLP_HINSTANCE));
-    for (const ControlDescription &c : form.controls) {
-        HWND h =
-            CreateWindowExW(0, c.windowClass, c.caption, c.style, 0, 0, 0, 0, m_window,
-                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance, nullptr);
-        if (c.windowClass == std::wstring_view(L"BUTTON") &&
-            (c.style & BS_TYPEMASK) == BS_OWNERDRAW) {
-            makeFlat(h);
-        } else if (c.windowClass == std::wstring_view(L"BUTTON")) {
-            // A themed box draws its text in the theme's colour; the plain
-            // one takes the window's text and background colours.
-            SetWindowTheme(h, L"", L"");
-        }
+    m_layout.createControls(m_window);
+    for (const ControlDescription &c : form.controls)
         if (c.windowClass == std::wstring_view(L"BUTTON"))
-            SetWindowSubclass(h, controlProc, ControlSubclass, reinterpret_cast<DWORD_PTR>(this));
-    }
+            SetWindowSubclass(control(c.id), controlProc, ControlSubclass,
+                              reinterpret_cast<DWORD_PTR>(this));
     m_timerSec = std::make_unique<DeadlineTimer>(
         m_window, form.timerSec.id, form.timerSec.intervalMs, DeadlineTimer::Missed::Deliver,
         [this] { TimerSecTimer(); });
@@ -248,54 +203,15 @@ void TMainForm::loadDescription() {
     m_timerBeep =
         std::make_unique<DeadlineTimer>(m_window, form.timerBeep.id, form.timerBeep.intervalMs,
                                         DeadlineTimer::Missed::Drop, [this] { TimerBeepTimer(); });
+    m_ops = std::make_unique<FormWindowOps>(m_window, *m_timerSec, *m_timerBeep, m_appearance,
+                                            m_layout, m_tone);
     applyDpi(GetDpiForWindow(m_window));
 }
 
 void TMainForm::applyDpi(UINT dpi) {
-    m_dpi = dpi;
     m_appearance.createFonts(dpi);
-    for (const ControlDescription &c : mainFormDescription().controls) {
-        SendMessageW(control(c.id), WM_SETFONT, reinterpret_cast<WPARAM>(m_appearance.font(c.font)),
-                     FALSE);
-        layout(c.id);
-    }
-    repaintAll();
-}
-
-void TMainForm::layout(int id) {
-    const ControlDescription *c = describe(id);
-    HWND h = control(id);
-    if (!c || !h) return;
-    int left = scaled(c->left, m_dpi);
-    int width = scaled(c->width, m_dpi);
-    if (c->windowClass == std::wstring_view(L"STATIC")) {
-        // Labels grow with their text, never below the form's width; a
-        // right-aligned one keeps its right edge, so "100" hours grow left,
-        // as far as the window's edge.
-        wchar_t text[16];
-        const int length = GetWindowTextW(h, text, static_cast<int>(std::size(text)));
-        HDC dc = GetDC(h);
-        const HGDIOBJ old = SelectObject(dc, m_appearance.font(c->font));
-        SIZE size{};
-        GetTextExtentPoint32W(dc, text, length, &size);
-        SelectObject(dc, old);
-        ReleaseDC(h, dc);
-        const int needed = static_cast<int>(size.cx);
-        if (needed > width) {
-            if (c->style & SS_RIGHT) left = std::max(0, left + width - needed);
-            width = needed;
-        }
-    }
-    // A label that moves or shrinks leaves the window to repaint what it
-    // uncovered, which SetWindowPos sees to.
-    SetWindowPos(h, nullptr, left, scaled(c->top, m_dpi), width, scaled(c->height, m_dpi),
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void TMainForm::repaintAll() {
-    // All at once, so the screen never shows the window half in one colour.
-    RedrawWindow(m_window, nullptr, nullptr,
-                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    m_layout.place(dpi);
+    repaintAll(m_window);
 }
 
 void TMainForm::keyDown(WPARAM vk, LPARAM flags) {
@@ -378,20 +294,20 @@ void TMainForm::onResume() {
 
 void TMainForm::FormCreate() { corvana::FormCreate(); }
 
-void TMainForm::FormKeyUp(std::uint16_t key) { ProcessKey(m_ops, key); }
+void TMainForm::FormKeyUp(std::uint16_t key) { ProcessKey(*m_ops, key); }
 
-void TMainForm::BtnStartClick() { corvana::BtnStartClick(m_ops); }
+void TMainForm::BtnStartClick() { corvana::BtnStartClick(*m_ops); }
 
-void TMainForm::TimerSecTimer() { corvana::TimerSecTimer(m_ops); }
+void TMainForm::TimerSecTimer() { corvana::TimerSecTimer(*m_ops); }
 
-void TMainForm::TimerBeepTimer() { corvana::TimerBeepTimer(m_ops); }
+void TMainForm::TimerBeepTimer() { corvana::TimerBeepTimer(*m_ops); }
 
-void TMainForm::BtnClearClick() { corvana::BtnClearClick(m_ops); }
+void TMainForm::BtnClearClick() { corvana::BtnClearClick(*m_ops); }
 
-void TMainForm::CBTopClick() { corvana::CBTopClick(m_ops); }
+void TMainForm::CBTopClick() { corvana::CBTopClick(*m_ops); }
 
-void TMainForm::CBTopKeyUp(std::uint16_t key) { ProcessKey(m_ops, key); }
+void TMainForm::CBTopKeyUp(std::uint16_t key) { ProcessKey(*m_ops, key); }
 
-void TMainForm::CBMuteKeyUp(std::uint16_t key) { ProcessKey(m_ops, key); }
+void TMainForm::CBMuteKeyUp(std::uint16_t key) { ProcessKey(*m_ops, key); }
 
 }  // namespace corvana::win32

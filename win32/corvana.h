@@ -9,6 +9,7 @@
 
 #include "appearance.h"
 #include "deadlinetimer.h"
+#include "formlayout.h"
 #include "formwindowops.h"
 #include "keyreleasegate.h"
 #include "waveouttone.h"
@@ -41,8 +42,6 @@ public:
     void CBMuteKeyUp(std::uint16_t key);
 
 private:
-    friend class FormWindowOps;
-
     static LRESULT CALLBACK windowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
     // Keys on the boxes and the buttons: Tab, and releases for the logic.
     static LRESULT CALLBACK controlProc(HWND control, UINT msg, WPARAM wParam, LPARAM lParam,
@@ -54,9 +53,7 @@ private:
 
     void loadDescription();
     void applyDpi(UINT dpi);
-    void layout(int id);
     HWND control(int id) const { return GetDlgItem(m_window, id); }
-    void repaintAll();
     // Key presses and releases of the window and its boxes; true when a
     // release ends a press that reached the window.
     void keyDown(WPARAM vk, LPARAM flags);
@@ -65,17 +62,18 @@ private:
     void onResume();
 
     HWND m_window = nullptr;
-    UINT m_dpi = 96;
     // The control that had the focus when the window was last deactivated.
     HWND m_focus = nullptr;
     // Where the window last was with its own size, to go back to.
     std::optional<POINT> m_fixedPlace;
     Appearance m_appearance;
+    FormLayout m_layout{m_appearance};
     WaveOutTone m_tone;
     KeyReleaseGate m_keys;
     std::unique_ptr<DeadlineTimer> m_timerSec;
     std::unique_ptr<DeadlineTimer> m_timerBeep;
-    FormWindowOps m_ops{*this};
+    // Made with the timers, once the window is there.
+    std::unique_ptr<FormWindowOps> m_ops;
 };
 
 }  // namespace corvana::win32

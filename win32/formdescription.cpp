@@ -37,4 +37,10 @@ constexpr FormDescription MainForm{
 
 const FormDescription &mainFormDescription() { return MainForm; }
 
+const ControlDescription *describeControl(int id) {
+    for (const ControlDescription &c : MainForm.controls)
+        if (c.id == id) return &c;
+    return nullptr;
+}
+
 }  // namespace corvana::win32

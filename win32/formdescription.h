@@ -40,4 +40,7 @@ struct FormDescription {
 
 const FormDescription &mainFormDescription();
 
+// The description of the main form's control `id`; null for an id it has none of.
+const ControlDescription *describeControl(int id);
+
 }  // namespace corvana::win32

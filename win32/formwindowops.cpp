@@ -7,7 +7,11 @@
 
 #include "accessibility.h"
 #include "alarm.h"
-#include "corvana.h"
+#include "appearance.h"
+#include "controlids.h"
+#include "deadlinetimer.h"
+#include "formlayout.h"
+#include "waveouttone.h"
 #include "widetext.h"
 
 namespace corvana::win32 {
@@ -92,59 +96,67 @@ void refuseActivation(HWND window) {
 
 }  // namespace
 
+FormWindowOps::FormWindowOps(HWND window, DeadlineTimer &timerSec, DeadlineTimer &timerBeep,
+                             Appearance &appearance, FormLayout &layout, WaveOutTone &tone)
+    : m_window(window),
+      m_timerSec(timerSec),
+      m_timerBeep(timerBeep),
+      m_appearance(appearance),
+      m_layout(layout),
+      m_tone(tone) {}
+
 void FormWindowOps::setTimeField(TimeField field, std::string_view text) {
     const int id = fieldId(field);
-    HWND label = m_form.control(id);
+    HWND label = control(id);
     SetWindowTextW(label, widen(text).c_str());
-    m_form.layout(id);
+    m_layout.fitToText(label);
     fieldChanged(label);
 }
 
 void FormWindowOps::setStartCaption(std::string_view caption) {
-    SetWindowTextW(m_form.control(BtnStart), widen(caption).c_str());
+    SetWindowTextW(control(BtnStart), widen(caption).c_str());
 }
 
 void FormWindowOps::setTimerEnabled(WindowTimer timer, bool enabled) {
-    if (timer == WindowTimer::Sec) {
-        m_form.m_timerSec->setEnabled(enabled);
-        return;
-    }
-    const bool was = m_form.m_timerBeep->enabled();
-    m_form.m_timerBeep->setEnabled(enabled);
+    (timer == WindowTimer::Sec ? m_timerSec : m_timerBeep).setEnabled(enabled);
+}
+
+void FormWindowOps::setAlarmSounding(bool sounding) {
     // The device is open only around an alarm: from half a second before its
     // first tone, so that tone is not late, to a while after its last.
-    if (enabled && !was)
-        m_form.m_tone.prepare(ToneFrequencyHz, ToneDurationMs);
-    else if (!enabled)
-        m_form.m_tone.release();
+    if (sounding)
+        m_tone.prepare(ToneFrequencyHz, ToneDurationMs);
+    else
+        m_tone.release();
 }
 
 void FormWindowOps::setWindowColour(WindowColour colour) {
-    if (colour == m_form.m_appearance.colour()) return;
-    m_form.m_appearance.setColour(colour);
-    m_form.repaintAll();
+    if (colour == m_appearance.colour()) return;
+    m_appearance.setColour(colour);
+    repaintAll(m_window);
 }
 
-bool FormWindowOps::muteChecked() const { return checked(m_form.control(CBMute)); }
+bool FormWindowOps::muteChecked() const { return checked(control(CBMute)); }
 
-bool FormWindowOps::topChecked() const { return checked(m_form.control(CBTop)); }
+bool FormWindowOps::topChecked() const { return checked(control(CBTop)); }
 
 void FormWindowOps::checkTop() {
-    HWND box = m_form.control(CBTop);
+    HWND box = control(CBTop);
     if (checked(box)) return;
-    // BM_SETCHECK does not notify; a change made in code runs the click
-    // handler as a click by the user does.
+    // BM_SETCHECK does not notify; a change made in code tells the window as
+    // a click by the user does, so the click handler runs.
     SendMessageW(box, BM_SETCHECK, BST_CHECKED, 0);
-    m_form.CBTopClick();
+    SendMessageW(m_window, WM_COMMAND, MAKEWPARAM(CBTop, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(box));
 }
 
 void FormWindowOps::setStayOnTop(bool onTop) {
-    SetWindowPos(m_form.m_window, onTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+    SetWindowPos(m_window, onTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void FormWindowOps::callAttention(bool on) {
-    HWND window = m_form.m_window;
+    HWND window = m_window;
     if (on) bringToUsersDesktop(window);
     if (on && IsIconic(window)) {
         // Back where it was, above the others, with the keyboard focus left
@@ -161,12 +173,12 @@ void FormWindowOps::callAttention(bool on) {
 }
 
 void FormWindowOps::beep(unsigned frequencyHz, unsigned durationMs) {
-    m_form.m_tone.play(frequencyHz, durationMs);
+    m_tone.play(frequencyHz, durationMs);
 }
 
 void FormWindowOps::showWarning(std::string_view title, std::string_view text) {
     // Owned by the main window, which it disables while it is open.
-    MessageBoxW(m_form.m_window, widen(text).c_str(), widen(title).c_str(), MB_OK);
+    MessageBoxW(m_window, widen(text).c_str(), widen(title).c_str(), MB_OK);
 }
 
 }  // namespace corvana::win32

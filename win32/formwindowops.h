@@ -1,21 +1,29 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <windows.h>
+
 #include "windowops.h"
 
 namespace corvana::win32 {
 
-class TMainForm;
+class Appearance;
+class DeadlineTimer;
+class FormLayout;
+class WaveOutTone;
 
-// The window operations of the timer logic on the Win32 main window.
+// The window operations of the timer logic, carried out on the main window's
+// controls, its two timers and the alarm tone.
 class FormWindowOps final : public WindowOps {
 public:
-    explicit FormWindowOps(TMainForm &form) : m_form(form) {}
+    FormWindowOps(HWND window, DeadlineTimer &timerSec, DeadlineTimer &timerBeep,
+                  Appearance &appearance, FormLayout &layout, WaveOutTone &tone);
 
     void setTimeField(TimeField field, std::string_view text) override;
     void setStartCaption(std::string_view caption) override;
     void setTimerEnabled(WindowTimer timer, bool enabled) override;
     void setWindowColour(WindowColour colour) override;
+    void setAlarmSounding(bool sounding) override;
     bool muteChecked() const override;
     bool topChecked() const override;
     void checkTop() override;
@@ -25,7 +33,14 @@ public:
     void showWarning(std::string_view title, std::string_view text) override;
 
 private:
-    TMainForm &m_form;
+    HWND control(int id) const { return GetDlgItem(m_window, id); }
+
+    HWND m_window;
+    DeadlineTimer &m_timerSec;
+    DeadlineTimer &m_timerBeep;
+    Appearance &m_appearance;
+    FormLayout &m_layout;
+    WaveOutTone &m_tone;
 };
 
 }  // namespace corvana::win32

@@ -143,6 +143,8 @@ void Harness::checkInvariants() {
 
     if (w.secEnabled != (t.Running == 1)) fail("the one-second timer is on exactly while Running");
     if (w.beepEnabled && t.Alarming != 1) fail("the alarm timer is on only while Alarming");
+    if (w.sounding != w.beepEnabled)
+        fail("the window is told the alarm sounds exactly while its timer is on");
 
     const bool stop = t.Running == 1 || (t.Alarming == 1 && w.beepEnabled);
     const char *expectedCaption = stop ? "STP" : "RUN";

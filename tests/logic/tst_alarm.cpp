@@ -30,7 +30,7 @@ private Q_SLOTS:
         w.log.clear();
         QVERIFY(tickSec(w));
         QCOMPARE(w.log, (Log{"sec off", "field 0 00", "field 1 00", "field 2 01", "beep on",
-                             "check top", "layer top", "attention on"}));
+                             "alarm sounds", "check top", "layer top", "attention on"}));
         QCOMPARE(qs(w.display()), QStringLiteral("00:00:01"));
         QCOMPARE(qs(w.caption), QStringLiteral("STP"));
         QCOMPARE(TimerState.Running, 0);
@@ -175,6 +175,50 @@ private Q_SLOTS:
         runToEnd(w);
         tickBeep(w);
         QCOMPARE(w.colour, WindowColour::Red);
+    }
+
+    // Steps: s a one-second run to its end, b an alarm tick, m Mute toggled,
+    // t TOP toggled, r RUN/STP, c CLR.
+    void windowToldWhileAlarmSounds_data() {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<bool>("sounding");
+        QTest::newRow("at rest nothing sounds") << "" << false;
+        QTest::newRow("the end of a run sounds it") << "s" << true;
+        QTest::newRow("muted it still sounds: only the tone is off") << "smbb" << true;
+        QTest::newRow("TOP cleared leaves it sounding") << "st" << true;
+        QTest::newRow("RUN/STP acknowledges it") << "sbr" << false;
+        QTest::newRow("CLR silences it") << "sbc" << false;
+        QTest::newRow("acknowledged after CLR it stays silent") << "scr" << false;
+        QTest::newRow("the next run's end sounds it again") << "srs" << true;
+    }
+    void windowToldWhileAlarmSounds() {
+        QFETCH(QString, steps);
+        QFETCH(bool, sounding);
+        FakeWindow w;
+        for (QChar step : steps) {
+            switch (step.toLatin1()) {
+                case 's':
+                    startAlarm(w);
+                    break;
+                case 'b':
+                    QVERIFY(tickBeep(w));
+                    break;
+                case 'm':
+                    w.mute = !w.mute;
+                    break;
+                case 't':
+                    w.setTop(!w.top);
+                    break;
+                case 'r':
+                    BtnStartClick(w);
+                    break;
+                case 'c':
+                    BtnClearClick(w);
+                    break;
+            }
+        }
+        QCOMPARE(w.sounding, sounding);
+        QCOMPARE(w.beepEnabled, sounding);
     }
 
     void clearDuringAlarmThenRun() {

@@ -81,7 +81,8 @@ private Q_SLOTS:
         const TTimerState before = TimerState;
         w.log.clear();
         BtnStartClick(w);
-        QCOMPARE(w.log, (Log{"beep off", "caption RUN", "colour face", "attention off"}));
+        QCOMPARE(w.log,
+                 (Log{"beep off", "alarm silent", "caption RUN", "colour face", "attention off"}));
         QCOMPARE(TimerState.Alarming, 0);
         QCOMPARE(TimerState.Running, 0);
         QCOMPARE(TimerState.SecsSet, before.SecsSet);
@@ -114,7 +115,7 @@ private Q_SLOTS:
         w.log.clear();
         BtnClearClick(w);
         QCOMPARE(w.log, (Log{"sec off", "field 0 00", "field 1 00", "field 2 00", "beep off",
-                             "caption RUN"}));
+                             "alarm silent", "caption RUN"}));
         QCOMPARE(qs(w.display()), QStringLiteral("00:00:00"));
         QCOMPARE(TimerState.Digits, (std::array<std::uint16_t, 6>{}));
         QCOMPARE(TimerState.SecsSet, 0u);

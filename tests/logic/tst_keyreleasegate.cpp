@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "keyreleasegate.h"
+#include "physicalkey.h"
 
 using namespace corvana;
 
@@ -157,6 +158,39 @@ private Q_SLOTS:
         QVERIFY(!gate.release(Enter, 20, false));
         QVERIFY(gate.release(Two, 30, false));
         QVERIFY(!gate.release(Two, 40, false));
+    }
+
+    // Both front ends name a press and a release the same way: whether a
+    // release ends a press turns on their two names being equal.
+    void pressAndReleaseNamed_data() {
+        QTest::addColumn<quint32>("pressScan");
+        QTest::addColumn<quint32>("pressCode");
+        QTest::addColumn<quint32>("releaseScan");
+        QTest::addColumn<quint32>("releaseCode");
+        QTest::addColumn<bool>("counts");
+        QTest::newRow("Shift let go first: 2 down, @ up, one key")
+            << 11u << quint32('2') << 11u << quint32('@') << true;
+        QTest::newRow("another key with the same code is another key")
+            << 11u << quint32('2') << 90u << quint32('2') << false;
+        QTest::newRow("keypad Enter is not the main Enter (extended bit)")
+            << 0x11Cu << 13u << 0x1Cu << 13u << false;
+        QTest::newRow("synthesised input pairs by its code") << 0u << 13u << 0u << 13u << true;
+        QTest::newRow("synthesised keys with other codes stay apart")
+            << 0u << quint32('A') << 0u << quint32('B') << false;
+        QTest::newRow("a synthesised key is not the real key whose scan code its code is")
+            << 0u << 36u << 36u << 36u << false;
+        QTest::newRow("nor is the largest code the largest scan code")
+            << 0u << 0xFFFFFFFFu << 0xFFFFFFFFu << 0u << false;
+    }
+    void pressAndReleaseNamed() {
+        QFETCH(quint32, pressScan);
+        QFETCH(quint32, pressCode);
+        QFETCH(quint32, releaseScan);
+        QFETCH(quint32, releaseCode);
+        QFETCH(bool, counts);
+        KeyReleaseGate gate;
+        gate.press(physicalKeyName(pressScan, pressCode), 10, false);
+        QCOMPARE(gate.release(physicalKeyName(releaseScan, releaseCode), 20, false), counts);
     }
 };
 

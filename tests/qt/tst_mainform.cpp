@@ -9,6 +9,7 @@
 
 #include "appearance.h"
 #include "formfixture.h"
+#include "formlayout.h"
 #include "formwindowops.h"
 #include "secondtimer.h"
 #include "ui_corvana.h"
@@ -154,12 +155,13 @@ private Q_SLOTS:
         Ui::TMainForm ui;
         ui.setupUi(&window);
         Appearance appearance(window, ui);
+        FormLayout layout(ui);
         SecondTimer sec;
         QTimer beep;
         beep.setInterval(500);
         int tones = 0;
         CountingTone tone(tones);
-        FormWindowOps ops(window, ui, sec, beep, appearance, tone);
+        FormWindowOps ops(window, ui, sec, beep, appearance, layout, tone);
         ops.setTimerEnabled(WindowTimer::Sec, true);
         ops.setTimerEnabled(WindowTimer::Beep, true);
         QVERIFY(sec.isEnabled() && beep.isActive());

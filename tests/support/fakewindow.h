@@ -26,6 +26,7 @@ public:
     bool mute = false;
     bool top = false;
     bool stayOnTop = false;
+    bool sounding = false;
     bool attention = false;
     int beeps = 0;
     unsigned lastBeepHz = 0;
@@ -64,6 +65,10 @@ public:
     void setStayOnTop(bool on) override {
         stayOnTop = on;
         log.push_back(on ? "layer top" : "layer normal");
+    }
+    void setAlarmSounding(bool on) override {
+        sounding = on;
+        log.push_back(on ? "alarm sounds" : "alarm silent");
     }
     void callAttention(bool on) override {
         attention = on;

@@ -1,22 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "displayprobe.h"
 
-#include <QByteArray>
-#include <QList>
-#include <QtGlobal>
-
-#ifdef CORVANA_HAVE_XCB
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <QByteArray>
+#include <QList>
+#include <QtGlobal>
 #include <cstring>
-#endif
 
 namespace corvana {
-
-#ifdef CORVANA_HAVE_XCB
 namespace {
 
 // The value of a Qt option such as -platform, which Qt takes with one dash
@@ -68,10 +63,8 @@ std::string waylandFailure(bool chosen) {
 }
 
 }  // namespace
-#endif
 
-DisplayProbe::DisplayProbe([[maybe_unused]] int argc, [[maybe_unused]] char **argv) {
-#ifdef CORVANA_HAVE_XCB
+DisplayProbe::DisplayProbe(int argc, char **argv) {
     // Qt lets the command line win over the environment.
     QByteArray chosen = option(argc, argv, "platform");
     if (chosen.isEmpty()) chosen = qgetenv("QT_QPA_PLATFORM");
@@ -115,15 +108,12 @@ DisplayProbe::DisplayProbe([[maybe_unused]] int argc, [[maybe_unused]] char **ar
     }
     m_opened = Opened::None;
     m_failure = "cannot open a display: " + failures;
-#endif
 }
 
 DisplayProbe::~DisplayProbe() { close(); }
 
 void DisplayProbe::close() {
-#ifdef CORVANA_HAVE_XCB
     if (m_x) xcb_disconnect(m_x);
-#endif
     m_x = nullptr;
 }
 

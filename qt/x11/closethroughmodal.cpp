@@ -1,18 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "closethroughmodal.h"
 
-#include <QApplication>
-#include <QWidget>
-
-#if defined(CORVANA_HAVE_XCB)
 #include <xcb/xcb.h>
 
+#include <QApplication>
+#include <QWidget>
 #include <cstring>
-#endif
 
 namespace corvana {
-
-#if defined(CORVANA_HAVE_XCB)
 namespace {
 
 quint32 internAtom(xcb_connection_t *connection, const char *name) {
@@ -25,17 +20,14 @@ quint32 internAtom(xcb_connection_t *connection, const char *name) {
 }
 
 }  // namespace
-#endif
 
 CloseThroughModal::CloseThroughModal(QWidget &window) : m_window(window) {
-#if defined(CORVANA_HAVE_XCB)
     const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
     if (!connection) return;
     m_protocols = internAtom(connection, "WM_PROTOCOLS");
     m_deleteWindow = internAtom(connection, "WM_DELETE_WINDOW");
     if (m_protocols && m_deleteWindow) qApp->installNativeEventFilter(this);
-#endif
 }
 
 CloseThroughModal::~CloseThroughModal() {
@@ -43,7 +35,6 @@ CloseThroughModal::~CloseThroughModal() {
 }
 
 bool CloseThroughModal::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) {
-#if defined(CORVANA_HAVE_XCB)
     if (eventType != "xcb_generic_event_t") return false;
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
     if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
@@ -57,11 +48,6 @@ bool CloseThroughModal::nativeEventFilter(const QByteArray &eventType, void *mes
     modal->close();
     QMetaObject::invokeMethod(&m_window, &QWidget::close, Qt::QueuedConnection);
     return true;
-#else
-    Q_UNUSED(eventType);
-    Q_UNUSED(message);
-    return false;
-#endif
 }
 
 }  // namespace corvana

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QHash>
+#include <QRect>
+
+class QLabel;
+
+namespace Ui {
+class TMainForm;
+}
+
+namespace corvana {
+
+// Where the window's controls go: where the form puts them, but for the
+// time fields, which grow to fit their text.
+class FormLayout {
+public:
+    explicit FormLayout(Ui::TMainForm &ui) : m_ui(ui) {}
+
+    // Takes the time fields' places from the form, which must be set up.
+    void apply();
+
+    // Sizes a time field to its text, never narrower than the form made it.
+    // A right-aligned field keeps its right edge, so "100" hours grow to the
+    // left, but never past the window's left edge: from there on the field
+    // grows to the right. The others keep their left edge.
+    void fitToText(QLabel &label);
+
+private:
+    Ui::TMainForm &m_ui;
+    // The time fields' rectangles in the form, which fitToText grows from.
+    QHash<const QLabel *, QRect> m_fieldHomes;
+};
+
+}  // namespace corvana

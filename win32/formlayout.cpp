@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: MIT
+#include "formlayout.h"
+
+#include <uxtheme.h>
+
+#include <iterator>
+#include <string_view>
+
+#include "fieldfit.h"
+#include "flatbutton.h"
+
+namespace corvana::win32 {
+
+SIZE FormLayout::fixedFrame(UINT dpi) {
+    const FormDescription &form = mainFormDescription();
+    RECT frame{0, 0, scaled(form.clientWidth, dpi), scaled(form.clientHeight, dpi)};
+    AdjustWindowRectExForDpi(&frame, FormStyle, FALSE, FormExStyle, dpi);
+    return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+RECT FormLayout::centredFrame(UINT dpi) {
+    const SIZE size = fixedFrame(dpi);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT &work = monitor.rcWork;
+    const int x = work.left + (work.right - work.left - size.cx) / 2;
+    const int y = work.top + (work.bottom - work.top - size.cy) / 2;
+    return {x, y, x + size.cx, y + size.cy};
+}
+
+void FormLayout::createControls(HWND window) {
+    m_window = window;
+    const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE));
+    for (const ControlDescription &c : mainFormDescription().controls) {
+        HWND h =
+            CreateWindowExW(0, c.windowClass, c.caption, c.style, 0, 0, 0, 0, window,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance, nullptr);
+        if (c.windowClass == std::wstring_view(L"BUTTON") &&
+            (c.style & BS_TYPEMASK) == BS_OWNERDRAW) {
+            makeFlat(h);
+        } else if (c.windowClass == std::wstring_view(L"BUTTON")) {
+            // A themed box draws its text in the theme's colour; the plain
+            // one takes the window's text and background colours.
+            SetWindowTheme(h, L"", L"");
+        }
+    }
+}
+
+void FormLayout::place(UINT dpi) {
+    m_dpi = dpi;
+    for (const ControlDescription &c : mainFormDescription().controls) {
+        SendMessageW(GetDlgItem(m_window, c.id), WM_SETFONT,
+                     reinterpret_cast<WPARAM>(m_appearance.font(c.font)), FALSE);
+        place(c);
+    }
+}
+
+void FormLayout::fitToText(HWND label) {
+    if (const ControlDescription *c = describeControl(GetDlgCtrlID(label))) place(*c);
+}
+
+void FormLayout::place(const ControlDescription &c) {
+    HWND h = GetDlgItem(m_window, c.id);
+    if (!h) return;
+    int left = scaled(c.left, m_dpi);
+    int width = scaled(c.width, m_dpi);
+    if (c.windowClass == std::wstring_view(L"STATIC")) {
+        wchar_t text[16];
+        const int length = GetWindowTextW(h, text, static_cast<int>(std::size(text)));
+        HDC dc = GetDC(h);
+        const HGDIOBJ old = SelectObject(dc, m_appearance.font(c.font));
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text, length, &size);
+        SelectObject(dc, old);
+        ReleaseDC(h, dc);
+        const FieldSpan span =
+            fitField({left, width}, static_cast<int>(size.cx), (c.style & SS_RIGHT) != 0);
+        left = span.left;
+        width = span.width;
+    }
+    // A label that moves or shrinks leaves the window to repaint what it
+    // uncovered, which SetWindowPos sees to.
+    SetWindowPos(h, nullptr, left, scaled(c.top, m_dpi), width, scaled(c.height, m_dpi),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void repaintAll(HWND window) {
+    RedrawWindow(window, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+}  // namespace corvana::win32
