@@ -52,16 +52,16 @@ class Installer(winescenario.WineCase):
 
     # -- running msiexec --------------------------------------------------
 
-    def msiexec(self, action, target, *extra):
+    def msiexec(self, action, target):
         """Runs `msiexec action target /qn` and returns (exit code, its log)."""
         self.runs += 1
         log = os.path.join(self.desk.root, "logs", "msiexec-%d.log" % self.runs)
-        # No menu files of Wine's own for the shortcut: nothing of the test
-        # outside the prefix, and nothing left in it that the package did not make.
+        # No menu files of Wine's own for the shortcut, whose records in the
+        # registry the package did not make and does not remove.
         env = dict(self.desk.env, WINEDLLOVERRIDES=self.desk.env["WINEDLLOVERRIDES"] +
                    ";winemenubuilder.exe=d")
-        rc = subprocess.run([winedesk.loader(), "msiexec", action, target, "/qn", *extra,
-                             "/l*v", "Z:" + log.replace("/", "\\")], env=env,
+        rc = subprocess.run([winedesk.loader(), "msiexec", action, target, "/qn",
+                             "/l*v", windows_path(log)], env=env,
                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL, timeout=120).returncode
         with open(log, "rb") as f:
@@ -70,7 +70,7 @@ class Installer(winescenario.WineCase):
         return rc, text
 
     def install(self, msi):
-        rc, log = self.msiexec("/i", "Z:" + msi.replace("/", "\\"))
+        rc, log = self.msiexec("/i", windows_path(msi))
         self.assertEqual(0, rc, "msiexec /i %s: exit code %d; the log ends: %s"
                          % (os.path.basename(msi), rc, log[-1500:]))
 
@@ -119,7 +119,8 @@ class Installer(winescenario.WineCase):
         self.install(self.msi)
         self.assertEqual(["LICENSE.txt", "corvana-timer.exe"], self.installed_files(),
                          r"C:\Program Files\%s" % APP)
-        with open(os.path.join(path_from_stage(), "corvana-timer.exe"), "rb") as f:
+        with open(os.path.join(msipackage.path_from("CORVANA_MSI_STAGE"), "corvana-timer.exe"),
+                  "rb") as f:
             shipped = f.read()
         with open(os.path.join(self.folder(), "corvana-timer.exe"), "rb") as f:
             self.assertEqual(shipped, f.read(), "the installed program is the one built")
@@ -202,7 +203,7 @@ class Installer(winescenario.WineCase):
         self.install(newer)
         before = self.installed_files()
 
-        rc, log = self.msiexec("/i", "Z:" + self.msi.replace("/", "\\"))
+        rc, log = self.msiexec("/i", windows_path(self.msi))
         self.assertNotEqual(0, rc, "installing %s over 9.0.0 must fail" % self.version)
         # The refusal is the launch condition that a newer version fails, with
         # its message. (Wine 8 logs neither the message nor the condition.)
@@ -244,7 +245,7 @@ class Installer(winescenario.WineCase):
         older = msipackage.build_variant(self.work, "0.9.0")
         self.install(older)
         broken = msipackage.failing(self.msi, os.path.join(self.work, "failing.msi"))
-        rc, log = self.msiexec("/i", "Z:" + broken.replace("/", "\\"))
+        rc, log = self.msiexec("/i", windows_path(broken))
         self.assertNotEqual(0, rc, "a failed installation reports it")
         self.assertRegex(log, r"Action start [0-9:]+: FailOnPurpose\.",
                          "the failure comes after the rest of the installation")
@@ -263,7 +264,7 @@ class Installer(winescenario.WineCase):
         self.install(older)
         files = self.installed_files()
         broken = msipackage.failing(self.msi, os.path.join(self.work, "failing.msi"))
-        rc, _ = self.msiexec("/i", "Z:" + broken.replace("/", "\\"))
+        rc, _ = self.msiexec("/i", windows_path(broken))
         self.assertNotEqual(0, rc)
         self.assertEqual(files, self.installed_files(), "the older version's files")
         self.assertOneEntry("0.9.0", "after the failed upgrade")
@@ -273,8 +274,9 @@ class Installer(winescenario.WineCase):
         return os.path.join(self.prefix, "drive_" + drive, rest)
 
 
-def path_from_stage():
-    return msipackage.path_from("CORVANA_MSI_STAGE")
+def windows_path(path):
+    """A file of this machine as Wine's programs name it (drive Z: is /)."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
 def tree(top):
