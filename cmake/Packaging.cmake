@@ -1,8 +1,10 @@
 # SPDX-License-Identifier: MIT
 # Install rules and the packages CPack makes from them: a .deb on Linux, a
-# disk image on macOS. (Windows packages are made by win32/packaging.cmake.)
+# disk image on macOS. (Windows packages are made by win32/packaging.cmake;
+# what every package says about the program is in PackageInfo.cmake.)
 include_guard(GLOBAL)
 include(GNUInstallDirs)
+include(${CMAKE_CURRENT_LIST_DIR}/PackageInfo.cmake)
 
 set(corvana_res ${PROJECT_SOURCE_DIR}/res)
 # Directories made by the install, whatever the umask of whoever installs.
@@ -41,15 +43,6 @@ else()
     install(FILES ${corvana_res}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/corvana-timer)
 endif()
 
-set(CPACK_PACKAGE_NAME corvana-timer)
-set(CPACK_PACKAGE_VENDOR "The Corvana Timer developers")
-set(CPACK_PACKAGE_CONTACT "Corvana Timer maintainers <maintainers@corvana.org>")
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_HOMEPAGE_URL https://corvana.org/timer)
-set(CPACK_PACKAGE_INSTALL_DIRECTORY "${CORVANA_APP_NAME}")
-set(CPACK_PACKAGE_EXECUTABLES corvana-timer "${CORVANA_APP_NAME}")
-set(CPACK_STRIP_FILES ON)
 # The generators only make sense on their own platforms.
 if(APPLE)
     set(CPACK_GENERATOR DragNDrop)

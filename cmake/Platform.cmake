@@ -5,8 +5,9 @@
 # its own, in win32/.)
 include_guard(GLOBAL)
 
+include(${CMAKE_CURRENT_LIST_DIR}/PackageInfo.cmake)
+
 set(CORVANA_APP_ID org.corvana.Timer)
-set(CORVANA_APP_NAME "Corvana Timer")
 
 function(corvana_configure_app target)
     # The icon the window shows (see res/appicon.h).

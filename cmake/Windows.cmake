@@ -1,10 +1,11 @@
 # SPDX-License-Identifier: MIT
 # The Windows build: the core and the native Win32 front end, cross-built
 # with mingw-w64 (cmake/mingw-w64-x86_64.cmake) or built on Windows itself,
-# and packed as a portable zip and an NSIS installer. No Qt is involved.
+# and packed as a portable zip and a Windows Installer package. No Qt is
+# involved.
 include_guard(GLOBAL)
 
-set(CORVANA_APP_NAME "Corvana Timer")
+include(${CMAKE_CURRENT_LIST_DIR}/PackageInfo.cmake)
 
 if(MSVC)
     add_compile_options(/W4)

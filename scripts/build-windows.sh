@@ -7,7 +7,8 @@
 # Installs what is missing (scripts/packages/windows.txt), then leaves
 #   BUILD_DIR/win32/corvana-timer.exe                      the program itself
 #   BUILD_DIR/corvana-timer-VERSION-windows-x64.zip        the portable zip
-#   BUILD_DIR/corvana-timer-VERSION-windows-x64.exe        the installer
+#   BUILD_DIR/corvana-timer-VERSION-windows-x64.msi        the Windows Installer package
+# The build makes the .msi (with wixl); cpack makes the zip.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-build-windows}
@@ -18,5 +19,5 @@ cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Release \
     -DCORVANA_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build"
-(cd "$build" && cpack -G "ZIP;NSIS" >/dev/null)
-ls -l "$build"/win32/corvana-timer.exe "$build"/corvana-timer-*-windows-x64.{zip,exe}
+(cd "$build" && cpack -G ZIP >/dev/null)
+ls -l "$build"/win32/corvana-timer.exe "$build"/corvana-timer-*-windows-x64.{zip,msi}

@@ -1,34 +1,53 @@
 # SPDX-License-Identifier: MIT
-# What Windows users download: a portable zip holding corvana-timer.exe, and
-# an NSIS installer that puts it under Program Files with a Start-menu entry
-# and an uninstaller. `cpack` in the build directory makes both.
+# What Windows users download: a portable zip holding corvana-timer.exe
+# (`cpack` in the build directory), and a Windows Installer package that puts
+# it under Program Files with a Start-menu entry (the corvana-msi target,
+# built with the rest where msitools' wixl is installed).
+include(${PROJECT_SOURCE_DIR}/cmake/PackageInfo.cmake)
+
+set(corvana_package corvana-timer-${PROJECT_VERSION}-windows-x64)
+# The licence as Notepad shows it.
+set(corvana_licence ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt)
+configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${corvana_licence} @ONLY NEWLINE_STYLE CRLF)
+
 install(TARGETS corvana-timer RUNTIME DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/res/copyright DESTINATION . RENAME LICENSE.txt)
+install(FILES ${corvana_licence} DESTINATION .)
 
-set(CPACK_PACKAGE_NAME corvana-timer)
-set(CPACK_PACKAGE_VENDOR "The Corvana Timer developers")
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_HOMEPAGE_URL https://corvana.org/timer)
-set(CPACK_PACKAGE_INSTALL_DIRECTORY "${CORVANA_APP_NAME}")
-set(CPACK_PACKAGE_FILE_NAME corvana-timer-${PROJECT_VERSION}-windows-x64)
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/res/copyright)
-# The Start-menu entry: the program and the name it is shown under.
-set(CPACK_PACKAGE_EXECUTABLES corvana-timer "${CORVANA_APP_NAME}")
-set(CPACK_STRIP_FILES ON)
-set(CPACK_GENERATOR ZIP NSIS)
-
-set(CPACK_NSIS_PACKAGE_NAME "${CORVANA_APP_NAME}")
-set(CPACK_NSIS_DISPLAY_NAME "${CORVANA_APP_NAME}")
-# The program sits at the top of the installation, not in bin/.
-set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
-set(CPACK_NSIS_INSTALLED_ICON_NAME corvana-timer.exe)
-set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/res/corvana-timer.ico)
-set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/res/corvana-timer.ico)
-set(CPACK_NSIS_URL_INFO_ABOUT ${CPACK_PACKAGE_HOMEPAGE_URL})
-set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
-# A 64-bit program belongs under "Program Files", not "Program Files (x86)".
-set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
-set(CPACK_NSIS_MUI_FINISHPAGE_RUN corvana-timer.exe)
-
+set(CPACK_PACKAGE_FILE_NAME ${corvana_package})
+set(CPACK_GENERATOR ZIP)
 include(CPack)
+
+find_program(CORVANA_WIXL wixl DOC "msitools' wixl, which builds the .msi")
+if(NOT CORVANA_WIXL)
+    message(STATUS "No wixl: the .msi is left out; scripts/deps.sh windows installs it")
+    return()
+endif()
+
+# Never to be changed: Windows Installer knows the program's versions by it.
+set(CORVANA_MSI_UPGRADE_CODE 283FDEEE-EA45-4F30-B5FD-298990C86CF4)
+string(UUID CORVANA_MSI_PRODUCT_CODE NAMESPACE ${CORVANA_MSI_UPGRADE_CODE}
+       NAME "${PROJECT_VERSION}" TYPE SHA1 UPPER)
+# wixl takes no absolute paths: the source and everything the package holds
+# sit side by side in one folder, where wixl runs.
+set(stage ${CMAKE_CURRENT_BINARY_DIR}/msi)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/installer/corvana-timer.wxs.in
+    ${stage}/corvana-timer.wxs @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/res/corvana-timer.ico ${stage}/corvana-timer.ico COPYONLY)
+configure_file(${corvana_licence} ${stage}/LICENSE.txt COPYONLY)
+
+set(corvana_msi ${PROJECT_BINARY_DIR}/${corvana_package}.msi)
+# The program as the zip has it: stripped, whatever the build type.
+if(CMAKE_STRIP)
+    set(corvana_stage ${CMAKE_STRIP} -o ${stage}/corvana-timer.exe $<TARGET_FILE:corvana-timer>)
+else()
+    set(corvana_stage ${CMAKE_COMMAND} -E copy $<TARGET_FILE:corvana-timer> ${stage})
+endif()
+add_custom_command(OUTPUT ${corvana_msi}
+    COMMAND ${corvana_stage}
+    COMMAND ${CORVANA_WIXL} -a x64 -o ${corvana_msi} corvana-timer.wxs
+    WORKING_DIRECTORY ${stage}
+    DEPENDS corvana-timer ${stage}/corvana-timer.wxs ${stage}/corvana-timer.ico
+            ${stage}/LICENSE.txt
+    COMMENT "Building ${corvana_package}.msi"
+    VERBATIM)
+add_custom_target(corvana-msi ALL DEPENDS ${corvana_msi})
