@@ -6,6 +6,7 @@ import time
 import unittest
 
 import winescenario
+from xsession import HarnessError
 from storm import batch, seeded
 
 
@@ -43,18 +44,33 @@ class Faults(winescenario.WineCase):
             rec.stop(tail=0.2)
         self.assertTones(rec, "once the sound server is back", least=3)
 
+    @staticmethod
+    def take_focus_back(app):
+        """The form gets the focus back from a warning box the last batch
+        opened, even one that opens only as the form is being activated."""
+        for attempt in range(5):
+            try:
+                # The box may also be closing already, from a Return of the batch.
+                box = app.find_window("Warning!", timeout=5) if app.view().warning else None
+                if box:
+                    app.activate(box, timeout=3)
+                    app.keys("Return")
+                app.activate(timeout=3)
+                return
+            except HarnessError:
+                if attempt == 4:
+                    raise
+
     def test_storm_of_keys_and_clicks(self):
+        def strays(v):
+            return [w for w in v.others() if w["title"] != "Warning!"]
+
         rng, what = seeded()
         app = self.launch()
         sent = 0
         end = time.monotonic() + 8
         while time.monotonic() < end:
-            v = app.view()
-            # The warning box may have taken the focus; the form gets it back.
-            if v.warning:
-                app.activate(app.find_window("Warning!", timeout=5))
-                app.keys("Return")
-            app.activate()
+            self.take_focus_back(app)
             self.desk.x(batch(rng, app.window, 120, runs=0.02), timeout=60)
             sent += 120
             v = app.view(timeout=5)
@@ -62,9 +78,10 @@ class Faults(winescenario.WineCase):
             self.assertLess(v.latency, 2.0, "%s: expected an answer within 2 s, saw %.2f s"
                             % (what, v.latency))
             self.assertFieldsShown(v, what)
-            self.assertEqual([], [w for w in v.others() if w["title"] != "Warning!"],
-                             "%s: expected no window but the warning box, saw %s"
-                             % (what, v.summary()))
+            # A message box is visible a moment before it has its title.
+            if strays(v):
+                app.wait_for(lambda v: not strays(v),
+                             "%s: no window but the warning box" % what, timeout=2)
         app.close()
         if app.view().warning:
             # A box still open keeps the window from closing; close it, then the window.
