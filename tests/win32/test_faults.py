@@ -6,7 +6,7 @@ import time
 import unittest
 
 import winescenario
-from storm import batch, seeded
+from harness.storm import batch, seeded
 
 
 class NoSound(winescenario.WineCase):
