@@ -5,9 +5,6 @@
 # its own, in win32/.)
 include_guard(GLOBAL)
 
-set(CORVANA_APP_ID org.corvana.Timer)
-set(CORVANA_APP_NAME "Corvana Timer")
-
 function(corvana_configure_app target)
     # The icon the window shows (see res/appicon.h).
     target_link_libraries(${target} PRIVATE corvana_resources)

@@ -4,13 +4,6 @@
 # and packed as a portable zip and an NSIS installer. No Qt is involved.
 include_guard(GLOBAL)
 
-set(CORVANA_APP_NAME "Corvana Timer")
-
-if(MSVC)
-    add_compile_options(/W4)
-else()
-    add_compile_options(-Wall -Wextra)
-endif()
 # Unicode window functions throughout, and no min/max macros from windows.h.
 add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0A00)
 
