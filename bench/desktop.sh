@@ -1,14 +1,14 @@
 # SPDX-License-Identifier: MIT
 # shellcheck shell=bash disable=SC2154 # root, py and BENCH_RUN come from run.sh
 # The benchmark's private desktop: the one the desktop tests run on
-# (tests/desktop/xsession.py: Xvfb, openbox, a session D-Bus with the AT-SPI
+# (tests/harness/xsession.py: Xvfb, openbox, a session D-Bus with the AT-SPI
 # bus, PulseAudio whose default sink is a null sink called "rec"), held open
 # while run.sh measures. Sourced by run.sh, which sets $root, $py and $BENCH_RUN.
 
 desktop_start() {
     local exports=$BENCH_RUN/desktop.env
     # A 20 ms keep-alive stream, as the bench's figures have always been taken with.
-    "$py" "$root/tests/desktop/xsession.py" --screen 1280x1024 --keepalive-ms 20 \
+    "$py" "$root/tests/harness/xsession.py" --screen 1280x1024 --keepalive-ms 20 \
         --exports "$exports" </dev/null >"$BENCH_RUN/logs/desktop.log" 2>&1 &
     BENCH_DESKTOP_PID=$!
     for _ in $(seq 300); do

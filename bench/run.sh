@@ -71,8 +71,8 @@ desktop_start
 echo "   DISPLAY=$DISPLAY, records in $BENCH_RUN"
 
 export BENCH_BUILD=$build
-# The tools end what they launch with the harness's stop_group.
-export PYTHONPATH=$root/tests/desktop${PYTHONPATH:+:$PYTHONPATH}
+# The tools end what they launch with the harness's stop_group (tests/harness).
+export PYTHONPATH=$root/tests${PYTHONPATH:+:$PYTHONPATH}
 cd "$here/tools"
 status=0
 step() {

@@ -47,8 +47,7 @@ if(CORVANA_HARDENING
         add_compile_options(-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2)
     endif()
 
-    # Full RELRO is an ELF linker feature; Mach-O and PE have their own.
-    if(UNIX AND NOT APPLE)
-        add_link_options(LINKER:-z,relro LINKER:-z,now)
-    endif()
+    # Full RELRO. (The Windows build, whose PE files have no such thing, does
+    # not come here.)
+    add_link_options(LINKER:-z,relro LINKER:-z,now)
 endif()

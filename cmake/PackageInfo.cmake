@@ -1,10 +1,9 @@
 # SPDX-License-Identifier: MIT
 # What every package says about the program, whichever platform it is made
-# for: the .deb and the disk image (cmake/Packaging.cmake), the zip and the
-# Windows Installer package (win32/packaging.cmake).
+# for: the .deb (cmake/Packaging.cmake), the zip and the Windows Installer
+# package (win32/packaging.cmake). The program's name is the root CMakeLists.txt's.
 include_guard(GLOBAL)
 
-set(CORVANA_APP_NAME "Corvana Timer")
 set(CORVANA_VENDOR "The Corvana Timer developers")
 
 set(CPACK_PACKAGE_NAME corvana-timer)

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
-# Install rules and the packages CPack makes from them: a .deb on Linux, a
-# disk image on macOS. (Windows packages are made by win32/packaging.cmake;
-# what every package says about the program is in PackageInfo.cmake.)
+# Install rules and the package CPack makes from them: a .deb. (Windows
+# packages are made by win32/packaging.cmake; what every package says about
+# the program is in PackageInfo.cmake.)
 include_guard(GLOBAL)
 include(GNUInstallDirs)
 include(${CMAKE_CURRENT_LIST_DIR}/PackageInfo.cmake)
@@ -13,42 +13,23 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     GROUP_READ GROUP_EXECUTE
     WORLD_READ WORLD_EXECUTE)
 
-install(TARGETS corvana-timer
-    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-    BUNDLE DESTINATION .)
+install(TARGETS corvana-timer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-if(APPLE)
-    # Qt's libraries and plugins go into the bundle.
-    if(Qt6_VERSION VERSION_GREATER_EQUAL 6.5)
-        qt_generate_deploy_app_script(TARGET corvana-timer OUTPUT_SCRIPT corvana_deploy
-            NO_UNSUPPORTED_PLATFORM_ERROR)
-    else()
-        qt_generate_deploy_app_script(TARGET corvana-timer FILENAME_VARIABLE corvana_deploy
-            NO_UNSUPPORTED_PLATFORM_ERROR)
-    endif()
-    install(SCRIPT ${corvana_deploy})
-else()
-    install(FILES ${corvana_res}/${CORVANA_APP_ID}.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-    install(FILES ${corvana_res}/${CORVANA_APP_ID}.metainfo.xml
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-    set(hicolor ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
-    foreach(size IN LISTS corvana_icon_sizes)
-        install(FILES ${corvana_res}/icons/${size}.png
-            DESTINATION ${hicolor}/${size}x${size}/apps
-            RENAME ${CORVANA_APP_ID}.png)
-    endforeach()
-    install(FILES ${corvana_res}/${CORVANA_APP_ID}.svg DESTINATION ${hicolor}/scalable/apps)
-    # Where Debian's policy wants it, named after the package.
-    install(FILES ${corvana_res}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/corvana-timer)
-endif()
+install(FILES ${corvana_res}/${CORVANA_APP_ID}.desktop
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${corvana_res}/${CORVANA_APP_ID}.metainfo.xml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+set(hicolor ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+foreach(size IN LISTS corvana_icon_sizes)
+    install(FILES ${corvana_res}/icons/${size}.png
+        DESTINATION ${hicolor}/${size}x${size}/apps
+        RENAME ${CORVANA_APP_ID}.png)
+endforeach()
+install(FILES ${corvana_res}/${CORVANA_APP_ID}.svg DESTINATION ${hicolor}/scalable/apps)
+# Where Debian's policy wants it, named after the package.
+install(FILES ${corvana_res}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/corvana-timer)
 
-# The generators only make sense on their own platforms.
-if(APPLE)
-    set(CPACK_GENERATOR DragNDrop)
-else()
-    set(CPACK_GENERATOR DEB)
-endif()
+set(CPACK_GENERATOR DEB)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

@@ -32,20 +32,6 @@ std::uint16_t fromQtKey(const QKeyEvent &event) {
     }
 }
 
-#if defined(Q_OS_MACOS)
-// Carbon key codes of the ANSI digit row and the keypad.
-std::uint16_t fromNative(const QKeyEvent &event) {
-    static constexpr quint32 row[10] = {0x1D, 0x12, 0x13, 0x14, 0x15, 0x17, 0x16, 0x1A, 0x1C, 0x19};
-    static constexpr quint32 pad[10] = {0x52, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58, 0x59, 0x5B, 0x5C};
-    const quint32 code = event.nativeVirtualKey();
-    for (std::uint16_t d = 0; d < 10; ++d) {
-        if (code == row[d]) return Vk0 + d;
-        if (code == pad[d]) return VkNumpad0 + d;
-    }
-    if (code == 0x24 || code == 0x4C) return VkReturn;
-    return fromQtKey(event);
-}
-#else
 // X11 and Wayland report the X keycode (evdev code + 8), which names the
 // physical key whatever the layout and the modifiers.
 std::uint16_t fromNative(const QKeyEvent &event) {
@@ -60,7 +46,6 @@ std::uint16_t fromNative(const QKeyEvent &event) {
     if (code == 36 || code == 104) return VkReturn;
     return fromQtKey(event);
 }
-#endif
 
 }  // namespace
 

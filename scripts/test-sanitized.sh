@@ -45,7 +45,8 @@ cmake -S "$root" -B "$build" -G Ninja --no-warn-unused-cli \
     -DCMAKE_SHARED_LINKER_FLAGS="$sanitize" \
     -DCMAKE_MODULE_LINKER_FLAGS="$sanitize" \
     -DCORVANA_FUZZ_SECONDS="${CORVANA_FUZZ_SECONDS:-60}" \
-    -DCORVANA_WINE_TESTS=OFF
+    -DCORVANA_WINE_TESTS=OFF \
+    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build "$build"
 
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1

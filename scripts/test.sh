@@ -13,9 +13,11 @@ done
 "$root/scripts/deps.sh" "${areas[@]}"
 
 jobs=$(nproc)
-# The tests on, whatever scripts/run.sh left in the same build directory.
+# The tests on, whatever scripts/run.sh left in the same build directory, and
+# warnings as errors, in the Linux build and the Windows one inside it, so
+# that the tree stays free of them.
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCORVANA_BUILD_TESTS=ON >/dev/null
+    -DCORVANA_BUILD_TESTS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build "$root/build"
 (cd "$root/build" && ctest --output-on-failure -j "$jobs")
 

@@ -3,15 +3,9 @@
 
 import os
 
-BUILD = os.environ.get("BENCH_BUILD", "/work/main/build-bench")
-
-
-def corvana_binary():
-    for rel in ("qt/corvana-timer", "corvana-timer", "bin/corvana-timer"):
-        path = os.path.join(BUILD, rel)
-        if os.access(path, os.X_OK):
-            return path
-    return os.path.join(BUILD, "window", "corvana-timer")
+# The checkout this file is in, and the build bench/run.sh makes there.
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+BUILD = os.environ.get("BENCH_BUILD", os.path.join(ROOT, "build-bench"))
 
 
 def env_plain():
@@ -35,7 +29,7 @@ def env_accessible():
 # name -> argv, the title of the window that counts, and what counts as up.
 PROGRAMS = {
     "corvana-timer": {
-        "argv": [corvana_binary()],
+        "argv": [os.path.join(BUILD, "qt", "corvana-timer")],
         "title": r"^Corvana Timer$",
     },
     "qt-floor": {

@@ -379,7 +379,7 @@ def tone_section(t, targets):
            "lower envelope of (arrival time − samples so far / 48000) over all blocks, on "
            "the same monotonic clock that saw _NET_WM_STATE_ABOVE, to within one sink block "
            "(parec asks for 1 ms). A tone's onset is the first millisecond louder than a tenth "
-           "of its peak (tests/desktop/audio.py), about 1 ms into its fade-in. Tick k is due at "
+           "of its peak (tests/harness/audio.py), about 1 ms into its fade-in. Tick k is due at "
            "end + 500 ms × k; latency = onset − due time. The end itself is seen after the "
            "window manager's round trip, which makes the latency look shorter by that. "
            f"A fresh program per run, {t['ticks']} ticks each; loaded: a busy loop on each of "

@@ -23,10 +23,8 @@ write to its onset at the sink."""
 
 import array
 import contextlib
-import os
 import statistics
 import subprocess
-import sys
 import threading
 import time
 
@@ -35,11 +33,8 @@ import numpy as np
 import drive
 import results
 import xdesk
-
 # The desktop tests' burst finder, so that a tone is told apart the same way in both.
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests",
-                                "desktop"))
-import audio  # noqa: E402
+from harness import audio
 
 RATE = 48000
 

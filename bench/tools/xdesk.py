@@ -12,7 +12,7 @@ import time
 from Xlib import XK, X, Xatom, display, error
 from Xlib.ext import xtest
 from Xlib.protocol import event as xevent
-from xsession import stop_group  # tests/desktop, on PYTHONPATH from run.sh
+from harness.xsession import stop_group
 
 
 def now_ns():

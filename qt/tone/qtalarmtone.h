@@ -10,8 +10,9 @@
 
 namespace corvana {
 
-// Plays tones through Qt Multimedia, on the GUI thread: the backend of macOS, where Core Audio
-// sets an output up at once. Each tone gets a sink of its own, let go once it has been heard.
+// Plays tones through Qt Multimedia, on the GUI thread: the backend meant for macOS, where Core
+// Audio sets an output up at once; no build here plays through it, only its tests do. Each tone
+// gets a sink of its own, let go once it has been heard.
 class QtAlarmTone final : public QObject, public AlarmTone {
 public:
     // bell is called when there is no output device or it refuses the tone.

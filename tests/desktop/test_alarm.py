@@ -4,8 +4,8 @@
 import time
 import unittest
 
-import scenario
-from desktop import RED
+from harness import scenario
+from harness.desktop import RED
 
 
 class Alarm(scenario.DesktopCase):

@@ -10,8 +10,8 @@ import re
 import time
 import unittest
 
-import scenario
-from desktop import PYTHON, Desktop, HarnessError, wait_until
+from harness import scenario
+from harness.desktop import PYTHON, Desktop, HarnessError, wait_until
 
 ANNOUNCEMENT = "Time is up"
 APP_NAME = "Corvana Timer"

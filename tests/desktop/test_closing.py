@@ -6,9 +6,8 @@ import os
 import time
 import unittest
 
-import audio
-import scenario
-from desktop import RATE, Recording
+from harness import audio, scenario
+from harness.desktop import RATE, Recording
 
 
 def by_wmctrl(app):

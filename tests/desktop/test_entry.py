@@ -3,8 +3,8 @@
 
 import unittest
 
-import scenario
-from desktop import WARNING_TEXT, WARNING_TITLE
+from harness import scenario
+from harness.desktop import WARNING_TEXT, WARNING_TITLE
 
 
 class Entry(scenario.DesktopCase):

@@ -10,7 +10,7 @@ import threading
 import time
 import unittest
 
-import scenario
+from harness import scenario
 
 RUN_S = 8
 STOP_AT_S = 1.5

@@ -8,9 +8,8 @@ import os
 import time
 import unittest
 
-import pixels
-import scenario
-from desktop import ARTIFACTS, CONTROLS, RED
+from harness import pixels, scenario
+from harness.desktop import ARTIFACTS, CONTROLS, RED
 from test_themes import GTK_PLUGIN
 
 

@@ -8,8 +8,8 @@ import unittest
 
 import numpy as np
 
-import scenario
-from desktop import RATE
+from harness import scenario
+from harness.desktop import RATE
 
 
 def tone_file(path, seconds, frequency, fade=0.004):

@@ -7,9 +7,8 @@ import subprocess
 import time
 import unittest
 
-import desktop
-import scenario
-from desktop import TITLE
+from harness import desktop, scenario
+from harness.desktop import TITLE
 
 SHOWING = "object:state-changed:showing"
 ANNOUNCEMENT = "Time is up"

@@ -4,7 +4,7 @@ free, the tone comes back with a server, and the program does not chatter."""
 
 import unittest
 
-import scenario
+from harness import scenario
 
 
 class SoundFaults(scenario.DesktopCase):

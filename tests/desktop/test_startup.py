@@ -3,8 +3,8 @@
 
 import unittest
 
-import scenario
-from desktop import CLIENT_H, CLIENT_W, TITLE
+from harness import scenario
+from harness.desktop import CLIENT_H, CLIENT_W, TITLE
 
 
 class StartUp(scenario.DesktopCase):

@@ -5,8 +5,8 @@ responsive and consistent with what it shows."""
 import time
 import unittest
 
-import scenario
-from storm import batch, seeded
+from harness import scenario
+from harness.storm import batch, seeded
 
 
 class Storm(scenario.DesktopCase):

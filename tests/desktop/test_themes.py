@@ -6,7 +6,7 @@ buttons."""
 import time
 import unittest
 
-import scenario
+from harness import scenario
 
 GTK_PLUGIN = "libqgtk3.so"
 

@@ -3,8 +3,8 @@
 
 import unittest
 
-import scenario
-from desktop import wait_until
+from harness import scenario
+from harness.desktop import wait_until
 
 
 class Top(scenario.DesktopCase):

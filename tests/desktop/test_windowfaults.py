@@ -5,8 +5,8 @@ with a fast auto-repeat: a key acts when it is let go, not at its first repeat."
 import time
 import unittest
 
-import scenario
-from desktop import CLIENT_H, CLIENT_W, wait_until
+from harness import scenario
+from harness.desktop import CLIENT_H, CLIENT_W, wait_until
 
 # _MOTIF_WM_HINTS: flags, functions, decorations, input mode, status.
 MWM_HINTS_FUNCTIONS, MWM_HINTS_DECORATIONS = 1, 2

@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/corpus"
 
-seed() { printf "$2" >"$1"; }
+seed() { printf '%b' "$2" >"$1"; }
 
 # 5 s run to its end, an alarm of 256 ticks, acknowledged.
 seed short-alarm '\x01\x05\x02\x05\x09\x07\xff\x03'

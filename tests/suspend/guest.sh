@@ -20,6 +20,7 @@ out=$disk/out
 clocks=$disk/clocks
 rm -rf "$out"
 mkdir -p "$out"
+# shellcheck source=/dev/null # written by run.sh for each run
 . "$disk/settings"
 cp "$disk/settings" "$out/settings"
 
@@ -67,7 +68,7 @@ wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
 focused() { [ "$(xdotool getwindowfocus)" = "$win" ]; }
 above() { grep -q _NET_WM_STATE_ABOVE "$out/$run.state"; }
 
-xvfb= wm=
+xvfb='' wm=''
 say start "$(uname -r)"
 Xvfb :1 -screen 0 800x600x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
 xvfb=$!

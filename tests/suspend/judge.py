@@ -184,7 +184,7 @@ class Judge:
             return None
         alarm = alarm_start(self.out, "long")
         if alarm is None:
-            self.fail(f"long: no alarm within 30 s after its time")
+            self.fail("long: no alarm within 30 s after its time")
         else:
             # The run starts while the program takes the Enter key, somewhere
             # between the two stamps around it: judged from the middle.

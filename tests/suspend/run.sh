@@ -23,7 +23,7 @@ skip() {
 for tool in qemu-system-x86_64 mmdebstrap mkfs.ext4 debugfs depmod cpio busybox cc python3; do
     command -v "$tool" >/dev/null || skip "no $tool here (scripts/deps.sh suspend installs it)"
 done
-[[ -x /bin/busybox ]] && /bin/busybox --list | grep -qx switch_root ||
+{ [[ -x /bin/busybox ]] && /bin/busybox --list | grep -qx switch_root; } ||
     skip "no static busybox with switch_root at /bin/busybox (busybox-static)"
 [[ -x "$program" ]] || { echo "no program at $program" >&2; exit 1; }
 
@@ -34,7 +34,7 @@ machine=$("$here/make-machine.sh" "$cache" "$program" | tail -n 1) || {
 }
 
 work=$(mktemp -d /tmp/corvana-suspend.XXXXXX)
-qemu= watcher=
+qemu='' watcher=''
 cleanup() {
     [[ -n "$qemu" ]] && kill "$qemu" 2>/dev/null
     [[ -n "$watcher" ]] && kill "$watcher" 2>/dev/null
@@ -86,7 +86,7 @@ boot_machine() {
     watcher=$!
     wait "$qemu" || rc=$?
     wait "$watcher" || true
-    qemu= watcher=
+    qemu='' watcher=''
     echo "suspend: the machine ran $(($(date +%s) - started)) s (qemu exit $rc)"
     debugfs -R "rdump /out $work" "$work/run.img" >/dev/null 2>&1 || true
 }
@@ -102,7 +102,7 @@ lost_in_sleep() {
             $(awk '$4 == "resumed"' "$work/out/events" | wc -l) ]]
 }
 
-for attempt in 1 2 3; do
+for _ in 1 2 3; do
     boot_machine
     lost_in_sleep || break
     echo "suspend: the machine did not come back from its sleep ($(awk '$4 == "suspend" {r = $3} END {print r}' "$work/out/events") run), so this boot proves nothing; booting it again"

@@ -7,7 +7,7 @@ import unittest
 import numpy as np
 
 import winescenario
-from desktop import RED
+from harness.desktop import RED
 
 
 def red_share(app, view):

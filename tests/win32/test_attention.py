@@ -11,7 +11,7 @@ import unittest
 
 import winedesk
 import winescenario
-from xsession import HarnessError, wait_until
+from harness.xsession import HarnessError, wait_until
 
 DEMANDS_ATTENTION = "_NET_WM_STATE_DEMANDS_ATTENTION"
 HIDDEN = "_NET_WM_STATE_HIDDEN"

@@ -5,7 +5,7 @@ through X key and mouse events as Wine turns them into Windows messages."""
 import unittest
 
 import winescenario
-from desktop import WARNING_TEXT, WARNING_TITLE
+from harness.desktop import WARNING_TEXT, WARNING_TITLE
 
 
 class Entry(winescenario.WineCase):

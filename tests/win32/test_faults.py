@@ -6,8 +6,8 @@ import time
 import unittest
 
 import winescenario
-from xsession import HarnessError
-from storm import batch, seeded
+from harness.xsession import HarnessError
+from harness.storm import batch, seeded
 
 
 class NoSound(winescenario.WineCase):

@@ -5,7 +5,7 @@ program: a key acts when it is let go, in the order keys are let go."""
 import unittest
 
 import winescenario
-from test_windowfaults import HeldKeys  # noqa: E402
+from test_windowfaults import HeldKeys
 
 
 class HeldKeysUnderWine(HeldKeys, winescenario.WineCase):

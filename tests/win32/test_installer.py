@@ -12,7 +12,7 @@ import unittest
 import msipackage
 import winedesk
 import winescenario
-from desktop import TITLE
+from harness.desktop import TITLE
 from msipackage import PRODUCTS, UNINSTALL, UNINSTALL_32
 
 APP = "Corvana Timer"

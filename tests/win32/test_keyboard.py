@@ -6,9 +6,9 @@ alarm can be stopped without a mouse. Enter still only starts."""
 import time
 import unittest
 
-import winescenario  # puts tests/desktop on the path
-import pixels  # noqa: E402
-from desktop import CONTROLS, RED  # noqa: E402
+import winescenario
+from harness import pixels
+from harness.desktop import CONTROLS, RED
 
 # The probe's names of the controls, and the desktop tests' names of their places.
 PLACES = {"BtnStart": "RUN", "BtnClear": "CLR"}

@@ -4,7 +4,7 @@
 import unittest
 
 import winescenario
-from desktop import CLIENT_H, CLIENT_W, CONTROLS, TITLE
+from harness.desktop import CLIENT_H, CLIENT_W, CONTROLS, TITLE
 
 # Control names of the window and the desktop tests' names of their places.
 PLACES = {"LabHH": "HH", "LabMM": "MM", "LabSS": "SS", "BtnStart": "RUN", "BtnClear": "CLR",

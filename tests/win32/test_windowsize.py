@@ -5,7 +5,7 @@ it anyway (fluxbox and i3), as the desktop tests check it for the Linux program.
 import unittest
 
 import winescenario
-from test_windowfaults import (FixedChecks, fill_screen, fluxbox_menu_maximize, maximise,  # noqa: E402
+from test_windowfaults import (FixedChecks, fill_screen, fluxbox_menu_maximize, maximise,
                                resize_from_outside)
 
 

@@ -26,15 +26,11 @@ import fcntl
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "desktop"))
-
-import desktop  # noqa: E402  (the shared harness, found through the path above)
-from desktop import TITLE, WARNING_TITLE  # noqa: E402
+from harness import desktop
+from harness.desktop import TITLE, WARNING_TITLE
 
 # Debian's 64-bit loader; CORVANA_WINE names the one the build found.
 WINE64 = "/usr/lib/wine/wine64"

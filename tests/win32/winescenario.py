@@ -1,13 +1,11 @@
 # SPDX-License-Identifier: MIT
-"""The desktop scenarios' test base (tests/desktop/scenario.py) on a Wine
+"""The desktop scenarios' test base (tests/harness/scenario.py) on a Wine
 desktop: the same steps and assertions, with the Windows program."""
 
 import numpy as np
 
-import winedesk  # puts tests/desktop on the path
-import audio  # noqa: E402
-import desktop  # noqa: E402
-import scenario  # noqa: E402
+import winedesk
+from harness import audio, desktop, scenario
 
 
 class WineCase(scenario.DesktopCase):

@@ -6,8 +6,8 @@ import signal
 import subprocess
 import time
 
-import audio
-from xsession import RATE, HarnessError, wait_until
+from . import audio
+from .xsession import RATE, HarnessError, wait_until
 
 
 class Recording:

@@ -8,7 +8,7 @@ import time
 
 import numpy as np
 
-from xsession import HarnessError
+from .xsession import HarnessError
 
 RED = (255, 0, 0)
 

@@ -7,9 +7,9 @@ import sys
 import time
 import unittest
 
-import audio
-from desktop import Desktop, changes, describe_runs, runs, sample
-from storm import FIELD
+from . import audio
+from .desktop import Desktop, changes, describe_runs, runs, sample
+from .storm import FIELD
 
 FREQUENCY = 1000.0
 TONE_S = 0.165

@@ -7,9 +7,9 @@ import re
 import subprocess
 import time
 
-import pixels
-from widgets import TITLE, read_view
-from xsession import HarnessError, wait_until
+from . import pixels
+from .widgets import TITLE, read_view
+from .xsession import HarnessError, wait_until
 
 # Client coordinates of the controls: (x, y, w, h).
 CONTROLS = {

@@ -2,10 +2,11 @@
 #include "appicon.h"
 
 #include <QByteArray>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
 #include <QResource>
-#include <QString>
 
 namespace corvana {
 
@@ -16,11 +17,15 @@ QIcon appIcon() {
     // needs no more sizes than title bars and task switchers show, and the
     // menus and launchers take their icon from the theme through the desktop
     // file. The sizes are built in as the PNGs' pixels (render-icons.sh), so
-    // that start-up decodes no image and loads no image-format plugin.
-    for (int size : {16, 32, 48, 64}) {
-        const QByteArray pixels =
-            QResource(QStringLiteral(":/icons/%1.bgra").arg(size)).uncompressedData();
-        if (pixels.size() != size * size * 4) continue;
+    // that start-up decodes no image and loads no image-format plugin. Which
+    // sizes is the build's choice (res/CMakeLists.txt): each file is named
+    // after its size.
+    QDirIterator files(QStringLiteral(":/icons"));
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const int size = QFileInfo(path).baseName().toInt();
+        const QByteArray pixels = QResource(path).uncompressedData();
+        if (size <= 0 || pixels.size() != qsizetype{size} * size * 4) continue;
         // Format_ARGB32 lies in memory as B, G, R, A on the little-endian
         // machines the front end runs on.
         const QImage image(reinterpret_cast<const uchar *>(pixels.constData()), size, size,

@@ -9,7 +9,7 @@ import random
 import re
 import time
 
-from program import CONTROLS
+from .program import CONTROLS
 
 KEYS = (
     [str(d) for d in range(10)] * 4

@@ -13,7 +13,7 @@ import sys
 import time
 from dataclasses import dataclass, field
 
-from xsession import HarnessError
+from .xsession import HarnessError
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # The interpreter CTest runs the tests with (the one that sees gi's Atspi).

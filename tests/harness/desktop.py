@@ -13,13 +13,13 @@ recording (the sound the sink played). This module puts them together and
 offers their public names in one place.
 """
 
-from pixels import (ARTIFACTS, BACKGROUND_POINTS, RED, SAVED, Sample, Shot, changes, classify,
-                    coverage, describe_runs, grab, runs, sample)
-from program import CLIENT_H, CLIENT_W, CONTROLS, App, launch, program
-from recording import Recording
-from widgets import HERE, PYTHON, TITLE, WARNING_TEXT, WARNING_TITLE, LineProbe, Node, Probe, View, read_view
-from xsession import (RATE, HarnessError, PrivateDesktop, marked, stop_group, sweep_orphans,
-                      wait_until)
+from .pixels import (ARTIFACTS, BACKGROUND_POINTS, RED, SAVED, Sample, Shot, changes, classify,
+                     coverage, describe_runs, grab, runs, sample)
+from .program import CLIENT_H, CLIENT_W, CONTROLS, App, launch, program
+from .recording import Recording
+from .widgets import HERE, PYTHON, TITLE, WARNING_TEXT, WARNING_TITLE, LineProbe, Node, Probe, View, read_view
+from .xsession import (RATE, HarnessError, PrivateDesktop, marked, stop_group, sweep_orphans,
+                       wait_until)
 
 __all__ = [
     "ARTIFACTS", "BACKGROUND_POINTS", "CLIENT_H", "CLIENT_W", "CONTROLS", "HERE", "PYTHON",
