@@ -11,6 +11,7 @@
 #include "accessibility.h"
 #include "alarm.h"
 #include "buttons.h"
+#include "dpi.h"
 #include "flatbutton.h"
 #include "formdescription.h"
 #include "keyentry.h"
@@ -48,7 +49,7 @@ std::uint64_t messageTime() { return static_cast<std::uint32_t>(GetMessageTime()
 SIZE fixedFrame(UINT dpi) {
     const FormDescription &form = mainFormDescription();
     RECT frame{0, 0, scaled(form.clientWidth, dpi), scaled(form.clientHeight, dpi)};
-    AdjustWindowRectExForDpi(&frame, FormStyle, FALSE, FormExStyle, dpi);
+    adjustWindowRectForDpi(frame, FormStyle, FormExStyle, dpi);
     return {frame.right - frame.left, frame.bottom - frame.top};
 }
 
@@ -88,7 +89,7 @@ bool TMainForm::create(HINSTANCE instance) {
     wc.lpszClassName = MainFormClass;
     if (!RegisterClassExW(&wc)) return false;
 
-    const UINT dpi = GetDpiForSystem();
+    const UINT dpi = systemDpi();
     const RECT frame = centredFrame(dpi);
     m_window = CreateWindowExW(FormExStyle, MainFormClass, mainFormDescription().caption, FormStyle,
                                frame.left, frame.top, frame.right - frame.left,
@@ -248,7 +249,7 @@ void TMainForm::loadDescription() {
     m_timerBeep =
         std::make_unique<DeadlineTimer>(m_window, form.timerBeep.id, form.timerBeep.intervalMs,
                                         DeadlineTimer::Missed::Drop, [this] { TimerBeepTimer(); });
-    applyDpi(GetDpiForWindow(m_window));
+    applyDpi(windowDpi(m_window));
 }
 
 void TMainForm::applyDpi(UINT dpi) {
