@@ -132,7 +132,7 @@ LRESULT TMainForm::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             // Labels and boxes are opaque in the window colour.
             const ControlDescription *c = describe(GetDlgCtrlID(reinterpret_cast<HWND>(lParam)));
             auto dc = reinterpret_cast<HDC>(wParam);
-            SetTextColor(dc, Appearance::textColour(c ? c->textColour : TextColour::Background));
+            SetTextColor(dc, m_appearance.textColour(c ? c->textColour : TextColour::Background));
             SetBkColor(dc, m_appearance.background());
             return reinterpret_cast<LRESULT>(m_appearance.backgroundBrush());
         }
@@ -140,7 +140,7 @@ LRESULT TMainForm::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             const auto &item = *reinterpret_cast<const DRAWITEMSTRUCT *>(lParam);
             const ControlDescription *c = describe(static_cast<int>(item.CtlID));
             if (!c) break;
-            drawFlat(item, m_appearance.font(c->font), Appearance::textColour(c->textColour),
+            drawFlat(item, m_appearance.font(c->font), m_appearance.textColour(c->textColour),
                      m_appearance.background());
             return TRUE;
         }
