@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "contrast.h"
+
 namespace corvana::win32 {
 namespace {
 
@@ -88,8 +90,16 @@ HFONT Appearance::font(FontRole role) const {
     return m_box;
 }
 
-COLORREF Appearance::textColour(TextColour role) {
-    return GetSysColor(role == TextColour::Background ? COLOR_BACKGROUND : COLOR_ACTIVECAPTION);
+COLORREF Appearance::textColour(TextColour role) const {
+    const COLORREF named =
+        GetSysColor(role == TextColour::Background ? COLOR_BACKGROUND : COLOR_ACTIVECAPTION);
+    if (m_colour != WindowColour::Red) return named;
+    // The desktop's and the title bar's colours are often blue, which hardly
+    // shows on red; the window's own text must read whatever the user chose.
+    constexpr Rgb8 red{255, 0, 0};
+    if (contrastRatio({GetRValue(named), GetGValue(named), GetBValue(named)}, red) >= 4.5)
+        return named;
+    return blackReadsBetterOn(red) ? RGB(0, 0, 0) : RGB(255, 255, 255);
 }
 
 COLORREF Appearance::background() const {

@@ -24,7 +24,9 @@ public:
     void createFonts(UINT dpi);
     HFONT font(FontRole role) const;
 
-    static COLORREF textColour(TextColour role);
+    // The system colour `role` names; on red, where that colour would not
+    // read (under 4.5:1), black or white, whichever reads better.
+    COLORREF textColour(TextColour role) const;
 
     // The window colour, which the whole client area and every control share.
     void setColour(WindowColour colour) { m_colour = colour; }

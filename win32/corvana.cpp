@@ -10,6 +10,7 @@
 #include "accessibility.h"
 #include "alarm.h"
 #include "buttons.h"
+#include "dpi.h"
 #include "flatbutton.h"
 #include "formdescription.h"
 #include "keyentry.h"
@@ -53,7 +54,7 @@ bool TMainForm::create(HINSTANCE instance) {
     wc.lpszClassName = MainFormClass;
     if (!RegisterClassExW(&wc)) return false;
 
-    const UINT dpi = GetDpiForSystem();
+    const UINT dpi = systemDpi();
     const RECT frame = FormLayout::centredFrame(dpi);
     m_window = CreateWindowExW(FormExStyle, MainFormClass, mainFormDescription().caption, FormStyle,
                                frame.left, frame.top, frame.right - frame.left,
@@ -97,7 +98,7 @@ LRESULT TMainForm::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             const ControlDescription *c =
                 describeControl(GetDlgCtrlID(reinterpret_cast<HWND>(lParam)));
             auto dc = reinterpret_cast<HDC>(wParam);
-            SetTextColor(dc, Appearance::textColour(c ? c->textColour : TextColour::Background));
+            SetTextColor(dc, m_appearance.textColour(c ? c->textColour : TextColour::Background));
             SetBkColor(dc, m_appearance.background());
             return reinterpret_cast<LRESULT>(m_appearance.backgroundBrush());
         }
@@ -105,7 +106,7 @@ LRESULT TMainForm::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             const auto &item = *reinterpret_cast<const DRAWITEMSTRUCT *>(lParam);
             const ControlDescription *c = describeControl(static_cast<int>(item.CtlID));
             if (!c) break;
-            drawFlat(item, m_appearance.font(c->font), Appearance::textColour(c->textColour),
+            drawFlat(item, m_appearance.font(c->font), m_appearance.textColour(c->textColour),
                      m_appearance.background());
             return TRUE;
         }
@@ -205,7 +206,7 @@ void TMainForm::loadDescription() {
                                         DeadlineTimer::Missed::Drop, [this] { TimerBeepTimer(); });
     m_ops = std::make_unique<FormWindowOps>(m_window, *m_timerSec, *m_timerBeep, m_appearance,
                                             m_layout, m_tone);
-    applyDpi(GetDpiForWindow(m_window));
+    applyDpi(windowDpi(m_window));
 }
 
 void TMainForm::applyDpi(UINT dpi) {

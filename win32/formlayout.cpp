@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "dpi.h"
 #include "fieldfit.h"
 #include "flatbutton.h"
 
@@ -14,7 +15,7 @@ namespace corvana::win32 {
 SIZE FormLayout::fixedFrame(UINT dpi) {
     const FormDescription &form = mainFormDescription();
     RECT frame{0, 0, scaled(form.clientWidth, dpi), scaled(form.clientHeight, dpi)};
-    AdjustWindowRectExForDpi(&frame, FormStyle, FALSE, FormExStyle, dpi);
+    adjustWindowRectForDpi(frame, FormStyle, FormExStyle, dpi);
     return {frame.right - frame.left, frame.bottom - frame.top};
 }
 

@@ -14,11 +14,19 @@ void WaveOutTone::prepare(unsigned frequencyHz, unsigned durationMs) {
         close();
         fill(frequencyHz, durationMs);
     }
-    if (!m_device) m_opening = std::async(std::launch::async, [this] { return open(); });
+    if (!m_device) m_opening = CreateThread(nullptr, 0, openOnThread, this, 0, nullptr);
+}
+
+DWORD WINAPI WaveOutTone::openOnThread(void *tone) {
+    static_cast<WaveOutTone *>(tone)->open();
+    return 0;
 }
 
 void WaveOutTone::settle() {
-    if (m_opening.valid()) m_opening.get();
+    if (!m_opening) return;
+    WaitForSingleObject(m_opening, INFINITE);
+    CloseHandle(m_opening);
+    m_opening = nullptr;
 }
 
 void WaveOutTone::play(unsigned frequencyHz, unsigned durationMs) {

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <future>
 #include <vector>
 
 namespace corvana::win32 {
@@ -53,6 +52,7 @@ private:
     };
 
     bool open();
+    static DWORD WINAPI openOnThread(void *tone);
     // Waits for an open that prepare() started.
     void settle();
     Buffer *freeBuffer();
@@ -61,7 +61,7 @@ private:
     HWND m_window = nullptr;
     HWAVEOUT m_device = nullptr;
     // Only the opening thread touches the device and the buffers until settle().
-    std::future<bool> m_opening;
+    HANDLE m_opening = nullptr;
     // Two, so a tone can be queued while the driver still holds the last one.
     std::array<Buffer, 2> m_buffers;
     unsigned m_frequencyHz = 0;
