@@ -12,7 +12,7 @@ import unittest
 
 import winedesk
 import winescenario
-from desktop import BACKGROUND_POINTS, RED
+from harness.desktop import BACKGROUND_POINTS, RED
 
 # The controls whose text is measured, and which system colour each is in.
 # TOP is left out: the focus starts there, and its focus frame is drawn in
