@@ -11,7 +11,7 @@
 #include "alarmnotification.h"
 #include "alarmtone.h"
 #include "appearance.h"
-#include "secondtimer.h"
+#include "deadlinetimer.h"
 #include "texts.h"
 #include "ui_corvana.h"
 
@@ -24,7 +24,7 @@ QString toQString(std::string_view text) {
 
 }  // namespace
 
-FormWindowOps::FormWindowOps(QWidget &form, Ui::TMainForm &ui, SecondTimer &timerSec,
+FormWindowOps::FormWindowOps(QWidget &form, Ui::TMainForm &ui, DeadlineTimer &timerSec,
                              QTimer &timerBeep, Appearance &appearance, AlarmTone &tone)
     : m_form(form),
       m_ui(ui),
