@@ -5,6 +5,9 @@
 // After windows.h.
 #include <shobjidl.h>
 
+#include <iterator>
+#include <string>
+
 #include "accessibility.h"
 #include "alarm.h"
 #include "corvana.h"
@@ -95,7 +98,16 @@ void refuseActivation(HWND window) {
 void FormWindowOps::setTimeField(TimeField field, std::string_view text) {
     const int id = fieldId(field);
     HWND label = m_form.control(id);
-    SetWindowTextW(label, widen(text).c_str());
+    const std::wstring wide = widen(text);
+    // The logic shows every field on every tick. Unlike a Qt label, a window
+    // given its own text again repaints, and under Wine each repaint and
+    // move is a round trip to the server that wakes the program.
+    wchar_t shown[16];
+    if (GetWindowTextW(label, shown, static_cast<int>(std::size(shown))) ==
+            static_cast<int>(wide.size()) &&
+        wide == shown)
+        return;
+    SetWindowTextW(label, wide.c_str());
     m_form.layout(id);
     fieldChanged(label);
 }
