@@ -230,6 +230,7 @@ void TMainForm::loadDescription() {
         HWND h =
             CreateWindowExW(0, c.windowClass, c.caption, c.style, 0, 0, 0, 0, m_window,
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance, nullptr);
+        m_controls.at(static_cast<std::size_t>(c.id - LabHH)) = h;
         if (c.windowClass == std::wstring_view(L"BUTTON") &&
             (c.style & BS_TYPEMASK) == BS_OWNERDRAW) {
             makeFlat(h);
@@ -286,10 +287,17 @@ void TMainForm::layout(int id) {
             width = needed;
         }
     }
+    // Asked again only for a change: under Wine even a move to where the
+    // control already is goes to the server and wakes the program.
+    const int top = scaled(c->top, m_dpi);
+    const int height = scaled(c->height, m_dpi);
+    const RECT place{left, top, left + width, top + height};
+    RECT &placed = m_placed.at(static_cast<std::size_t>(id - LabHH));
+    if (EqualRect(&place, &placed)) return;
+    placed = place;
     // A label that moves or shrinks leaves the window to repaint what it
     // uncovered, which SetWindowPos sees to.
-    SetWindowPos(h, nullptr, left, scaled(c->top, m_dpi), width, scaled(c->height, m_dpi),
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(h, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TMainForm::repaintAll() {

@@ -3,11 +3,15 @@
 
 #include <windows.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <optional>
 
 #include "appearance.h"
+#include "controlids.h"
 #include "deadlinetimer.h"
 #include "formwindowops.h"
 #include "keyreleasegate.h"
@@ -55,7 +59,12 @@ private:
     void loadDescription();
     void applyDpi(UINT dpi);
     void layout(int id);
-    HWND control(int id) const { return GetDlgItem(m_window, id); }
+    // Kept from their creation: under Wine GetDlgItem asks the server about
+    // every child in turn, and the fields are looked up on every tick.
+    HWND control(int id) const {
+        const auto at = static_cast<std::size_t>(id - LabHH);
+        return at < m_controls.size() ? m_controls[at] : nullptr;
+    }
     void repaintAll();
     // Key presses and releases of the window and its boxes; true when a
     // release ends a press that reached the window.
@@ -65,6 +74,9 @@ private:
     void onResume();
 
     HWND m_window = nullptr;
+    std::array<HWND, std::size(ControlNames)> m_controls{};
+    // Where layout() last put each control.
+    std::array<RECT, std::size(ControlNames)> m_placed{};
     UINT m_dpi = 96;
     // The control that had the focus when the window was last deactivated.
     HWND m_focus = nullptr;
