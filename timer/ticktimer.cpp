@@ -4,6 +4,16 @@
 #include <algorithm>
 
 namespace corvana {
+namespace {
+
+constexpr std::int64_t Ms = 1'000'000;
+// How late a repeating wake-up may come and still count as on time: more
+// than a wake's usual lateness, less than anyone sees on the display.
+constexpr std::int64_t OnTimeNs = 5 * Ms;
+
+std::int64_t wholeMs(std::int64_t ns) { return (ns + Ms - 1) / Ms; }
+
+}  // namespace
 
 bool TickTimer::setEnabled(bool enabled, std::int64_t nowNs) {
     if (enabled == m_enabled) return false;
@@ -17,10 +27,15 @@ bool TickTimer::setEnabled(bool enabled, std::int64_t nowNs) {
 }
 
 std::int64_t TickTimer::waitMs(std::int64_t nowNs) const {
-    constexpr std::int64_t Ms = 1'000'000;
-    const std::int64_t left = m_schedule.nextDeadline() - nowNs;
-    return std::clamp<std::int64_t>((left + Ms - 1) / Ms, 0,
-                                    (m_schedule.intervalNs() + Ms - 1) / Ms);
+    return std::clamp<std::int64_t>(wholeMs(m_schedule.nextDeadline() - nowNs), 0,
+                                    wholeMs(m_schedule.intervalNs()));
+}
+
+std::int64_t TickTimer::rearmMs(std::int64_t nowNs, std::int64_t armedMs) const {
+    // Since the deadline of the last tick taken (or the start).
+    const std::int64_t late = nowNs - (m_schedule.nextDeadline() - m_schedule.intervalNs());
+    if (armedMs == wholeMs(m_schedule.intervalNs()) && late >= 0 && late < OnTimeNs) return armedMs;
+    return waitMs(nowNs);
 }
 
 }  // namespace corvana

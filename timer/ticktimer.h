@@ -39,6 +39,14 @@ public:
     // sleep again. 0 when the tick is due.
     std::int64_t waitMs(std::int64_t nowNs) const;
 
+    // For a wake-up that repeats by itself at the period it was last set to
+    // (`armedMs`, 0 for none), as a window timer does: the period to set it
+    // to after a wake at `nowNs`, or armedMs when it may stay. One that
+    // repeats at the interval and came on time stays, so the system is not
+    // asked again on every tick; one that came early or late, or was set
+    // short to catch up, is set for the next deadline.
+    std::int64_t rearmMs(std::int64_t nowNs, std::int64_t armedMs) const;
+
     // The absolute deadline of the next tick, for wake-ups that take one.
     std::int64_t nextDeadline() const { return m_schedule.nextDeadline(); }
 

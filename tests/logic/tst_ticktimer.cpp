@@ -144,6 +144,36 @@ private Q_SLOTS:
         QCOMPARE(timer.waitMs(Origin + sinceStartNs), waitMs);
     }
 
+    void repeatingWakeUpIsSetOnlyWhenOffTheGrid_data() {
+        QTest::addColumn<qint64>("wokeNs");  // since the start, ticks delivered
+        QTest::addColumn<qint64>("armedMs");
+        QTest::addColumn<qint64>("setMs");
+        QTest::newRow("on time at the interval: left alone")
+            << qint64(1000 * Ms + Ms / 3) << qint64(1000) << qint64(1000);
+        QTest::newRow("just within the slack: left alone")
+            << qint64(1004 * Ms + 900'000) << qint64(1000) << qint64(1000);
+        QTest::newRow("late past the slack: set for the next deadline")
+            << qint64(1007 * Ms) << qint64(1000) << qint64(993);
+        QTest::newRow("early: set for the rest of the interval")
+            << qint64(999 * Ms) << qint64(1000) << qint64(1);
+        QTest::newRow("a late catch-up: set for the next deadline")
+            << qint64(3500 * Ms) << qint64(1000) << qint64(500);
+        QTest::newRow("set short to catch up: back to the interval")
+            << qint64(2000 * Ms + 200'000) << qint64(993) << qint64(1000);
+        QTest::newRow("set short, a millisecond late: the rest, once more")
+            << qint64(2001 * Ms + 200'000) << qint64(993) << qint64(999);
+        QTest::newRow("not set yet") << qint64(1000 * Ms) << qint64(0) << qint64(1000);
+    }
+    void repeatingWakeUpIsSetOnlyWhenOffTheGrid() {
+        QFETCH(qint64, wokeNs);
+        QFETCH(qint64, armedMs);
+        QFETCH(qint64, setMs);
+        TickTimer timer(1000 * Ms);
+        timer.setEnabled(true, Origin);
+        timer.deliver(Origin + wokeNs, [] {});
+        QCOMPARE(timer.rearmMs(Origin + wokeNs, armedMs), setMs);
+    }
+
     void newIntervalCountsFromTheNextEnabling() {
         TickTimer timer(1000 * Ms);
         timer.setEnabled(true, Origin);
