@@ -55,7 +55,7 @@ TMainForm::TMainForm(std::unique_ptr<AlarmTone> tone, QWidget *parent)
 
     connect(m_ui->BtnStart, &QToolButton::clicked, this, &TMainForm::BtnStartClick);
     connect(m_ui->BtnClear, &QToolButton::clicked, this, &TMainForm::BtnClearClick);
-    connect(&TimerSec, &SecondTimer::timeout, this, &TMainForm::TimerSecTimer);
+    connect(&TimerSec, &DeadlineTimer::timeout, this, &TMainForm::TimerSecTimer);
     connect(&TimerBeep, &QTimer::timeout, this, &TMainForm::TimerBeepTimer);
     // toggled, not clicked: ticking the box from code must run the handler too.
     connect(m_ui->CBTop, &QCheckBox::toggled, this, &TMainForm::CBTopClick);

@@ -9,11 +9,11 @@
 
 #include "alarmtone.h"
 #include "appearance.h"
+#include "deadlinetimer.h"
 #include "formlayout.h"
 #include "formwindowops.h"
 #include "heldkeyguard.h"
 #include "keyreleasegate.h"
-#include "secondtimer.h"
 
 namespace Ui {
 class TMainForm;
@@ -64,7 +64,7 @@ private:
     void centreOnFrame();
 
     std::unique_ptr<Ui::TMainForm> m_ui;
-    SecondTimer TimerSec{this};
+    DeadlineTimer TimerSec{this};
     QTimer TimerBeep{this};
     std::unique_ptr<AlarmTone> m_tone;
     Appearance m_appearance;

@@ -11,8 +11,8 @@
 #include "alarmnotification.h"
 #include "alarmtone.h"
 #include "appearance.h"
+#include "deadlinetimer.h"
 #include "formlayout.h"
-#include "secondtimer.h"
 #include "texts.h"
 #include "ui_corvana.h"
 
@@ -25,7 +25,7 @@ QString toQString(std::string_view text) {
 
 }  // namespace
 
-FormWindowOps::FormWindowOps(QWidget &form, Ui::TMainForm &ui, SecondTimer &timerSec,
+FormWindowOps::FormWindowOps(QWidget &form, Ui::TMainForm &ui, DeadlineTimer &timerSec,
                              QTimer &timerBeep, Appearance &appearance, FormLayout &layout,
                              AlarmTone &tone)
     : m_form(form),

@@ -17,14 +17,14 @@ class AlarmNotice;
 class AlarmNotification;
 class AlarmTone;
 class Appearance;
+class DeadlineTimer;
 class FormLayout;
-class SecondTimer;
 
 // The window operations of the timer logic, carried out on the main form's
 // widgets, its two timers and the alarm tone.
 class FormWindowOps : public WindowOps {
 public:
-    FormWindowOps(QWidget &form, Ui::TMainForm &ui, SecondTimer &timerSec, QTimer &timerBeep,
+    FormWindowOps(QWidget &form, Ui::TMainForm &ui, DeadlineTimer &timerSec, QTimer &timerBeep,
                   Appearance &appearance, FormLayout &layout, AlarmTone &tone);
 
     void setTimeField(TimeField field, std::string_view text) override;
@@ -43,7 +43,7 @@ public:
 private:
     QWidget &m_form;
     Ui::TMainForm &m_ui;
-    SecondTimer &m_timerSec;
+    DeadlineTimer &m_timerSec;
     QTimer &m_timerBeep;
     Appearance &m_appearance;
     FormLayout &m_layout;

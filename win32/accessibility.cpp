@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "accessibility.h"
 
-#include <commctrl.h>
 #include <oleacc.h>
 
+#include <cstddef>
 #include <iterator>
 
 #include "controlids.h"
@@ -13,7 +13,6 @@
 namespace corvana::win32 {
 namespace {
 
-constexpr UINT_PTR AccessibleSubclass = 2;
 // The alert's object on the main window; positive identifiers are the
 // program's own.
 constexpr LONG AlarmNoticeId = 1;
@@ -287,42 +286,67 @@ LRESULT handOver(IAccessible *object, WPARAM wParam) {
 
 bool asks(LPARAM lParam, LONG id) { return static_cast<DWORD>(lParam) == static_cast<DWORD>(id); }
 
-LRESULT CALLBACK labelProc(HWND label, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                           DWORD_PTR name) {
+// The windows whose messages pass here first: the procedure each had before,
+// and for a field its name. Not comctl32's subclassing: under Wine that
+// looks its data up in a window property on every message, a round trip to
+// the server, and the labels and the window have messages on every tick.
+struct Hooked {
+    HWND window;
+    WNDPROC original;
+    const wchar_t *fieldName;
+};
+Hooked hooked[std::size(FieldNames) + std::size(Colons) + 1];
+
+Hooked &hookOf(HWND window) {
+    for (Hooked &h : hooked)
+        if (h.window == window) return h;
+    // Only the windows hooked below ever reach the procedures that ask.
+    return hooked[0];
+}
+
+void hook(std::size_t slot, HWND window, WNDPROC proc, const wchar_t *fieldName) {
+    hooked[slot] = {window, nullptr, fieldName};
+    hooked[slot].original = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc)));
+}
+
+LRESULT passOn(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    Hooked &h = hookOf(window);
+    const WNDPROC original = h.original;
+    if (msg == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+        h = {};
+    }
+    return CallWindowProcW(original, window, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK labelProc(HWND label, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_GETOBJECT && asks(lParam, OBJID_CLIENT) && comReady()) {
         IAccessible *standard = nullptr;
         if (SUCCEEDED(CreateStdAccessibleObject(label, OBJID_CLIENT, __uuidof(IAccessible),
                                                 reinterpret_cast<void **>(&standard)))) {
-            const auto *fieldName = reinterpret_cast<const wchar_t *>(name);
             if (const LRESULT answer =
-                    handOver(new LabelObject(label, standard, fieldName), wParam))
+                    handOver(new LabelObject(label, standard, hookOf(label).fieldName), wParam))
                 return answer;
         }
-    } else if (msg == WM_NCDESTROY) {
-        RemoveWindowSubclass(label, labelProc, AccessibleSubclass);
     }
-    return DefSubclassProc(label, msg, wParam, lParam);
+    return passOn(label, msg, wParam, lParam);
 }
 
-LRESULT CALLBACK windowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                            DWORD_PTR) {
+LRESULT CALLBACK windowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_GETOBJECT && asks(lParam, AlarmNoticeId) && comReady()) {
         if (const LRESULT answer = handOver(new AlarmNotice(window), wParam)) return answer;
-    } else if (msg == WM_NCDESTROY) {
-        RemoveWindowSubclass(window, windowProc, AccessibleSubclass);
     }
-    return DefSubclassProc(window, msg, wParam, lParam);
+    return passOn(window, msg, wParam, lParam);
 }
 
 }  // namespace
 
 void describeForScreenReaders(HWND window) {
-    for (const FieldName &f : FieldNames)
-        SetWindowSubclass(GetDlgItem(window, f.id), labelProc, AccessibleSubclass,
-                          reinterpret_cast<DWORD_PTR>(f.name));
-    for (int id : Colons)
-        SetWindowSubclass(GetDlgItem(window, id), labelProc, AccessibleSubclass, 0);
-    SetWindowSubclass(window, windowProc, AccessibleSubclass, 0);
+    std::size_t slot = 0;
+    for (const FieldName &f : FieldNames) hook(slot++, GetDlgItem(window, f.id), labelProc, f.name);
+    for (int id : Colons) hook(slot++, GetDlgItem(window, id), labelProc, nullptr);
+    hook(slot, window, windowProc, nullptr);
 }
 
 void announceAlarm(HWND window) {

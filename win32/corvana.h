@@ -3,11 +3,15 @@
 
 #include <windows.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <optional>
 
 #include "appearance.h"
+#include "controlids.h"
 #include "deadlinetimer.h"
 #include "formlayout.h"
 #include "formwindowops.h"
@@ -53,7 +57,7 @@ private:
 
     void loadDescription();
     void applyDpi(UINT dpi);
-    HWND control(int id) const { return GetDlgItem(m_window, id); }
+    HWND control(int id) const { return m_layout.control(id); }
     // Key presses and releases of the window and its boxes; true when a
     // release ends a press that reached the window.
     void keyDown(WPARAM vk, LPARAM flags);

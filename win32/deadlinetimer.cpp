@@ -12,46 +12,33 @@ DeadlineTimer::DeadlineTimer(HWND window, UINT_PTR id, unsigned intervalMs, Miss
                              std::function<void()> tick)
     : m_window(window),
       m_id(id),
-      m_missed(missed),
       m_tick(std::move(tick)),
-      m_schedule(std::int64_t{intervalMs} * 1'000'000) {}
+      m_ticks(std::int64_t{intervalMs} * 1'000'000, missed) {}
 
 void DeadlineTimer::setEnabled(bool enabled) {
-    if (enabled == m_enabled) return;
-    m_enabled = enabled;
-    ++m_run;
+    const std::int64_t now = interruptTimeNs();
+    if (!m_ticks.setEnabled(enabled, now)) return;
     if (enabled) {
-        const std::int64_t now = interruptTimeNs();
-        m_schedule.start(now);
-        arm(now);
+        arm(m_ticks.waitMs(now));
     } else {
         KillTimer(m_window, m_id);
+        m_armedMs = 0;
     }
 }
 
 void DeadlineTimer::wake() {
-    if (!m_enabled) {
-        // A WM_TIMER already queued when the timer was switched off.
-        return;
-    }
-    const unsigned run = m_run;
-    const auto same = [this, run] { return m_enabled && m_run == run; };
-    const std::int64_t now = interruptTimeNs();
-    if (m_missed == Missed::Deliver) {
-        deliverDueTicks(m_schedule, now, m_tick, same);
-    } else if (m_schedule.takeDue(now) > 0) {
-        m_tick();
-    }
-    if (same()) arm(interruptTimeNs());
+    if (!m_ticks.deliver(interruptTimeNs(), m_tick)) return;
+    // A window timer repeats by itself: on time, it is left alone. Setting
+    // it is a request to the window system, which under Wine wakes the
+    // program once more on every tick.
+    const std::int64_t ms = m_ticks.rearmMs(interruptTimeNs(), m_armedMs);
+    if (ms != m_armedMs) arm(ms);
 }
 
-void DeadlineTimer::arm(std::int64_t nowNs) {
-    // Rounded up, so the wake never comes before the deadline on a clock of
-    // whole milliseconds; SetTimer itself takes nothing below 10 ms.
-    const std::int64_t left = m_schedule.nextDeadline() - nowNs;
-    const auto ms = static_cast<UINT>(std::clamp<std::int64_t>(
-        (left + 999'999) / 1'000'000, USER_TIMER_MINIMUM, m_schedule.intervalNs() / 1'000'000));
-    SetTimer(m_window, m_id, ms, nullptr);
+void DeadlineTimer::arm(std::int64_t ms) {
+    // SetTimer itself takes nothing below 10 ms.
+    m_armedMs = std::max<std::int64_t>(ms, USER_TIMER_MINIMUM);
+    SetTimer(m_window, m_id, static_cast<UINT>(m_armedMs), nullptr);
 }
 
 }  // namespace corvana::win32

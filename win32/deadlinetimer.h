@@ -6,18 +6,20 @@
 #include <cstdint>
 #include <functional>
 
-#include "tickschedule.h"
+#include "ticktimer.h"
 
 namespace corvana::win32 {
 
 // A periodic window timer whose ticks stay on the grid of real time from the
-// moment it was enabled. A WM_TIMER is only a wake-up: each one is armed for
-// the next deadline, and wake() works out from the clock which ticks are due.
-// A wake that comes late (a busy or frozen program, a resume from sleep)
-// either delivers every missed tick or just one, as the timer was made.
+// moment it was enabled. A WM_TIMER is only a wake-up, and wake() lets the
+// clock say which ticks are due; the window timer repeats at the interval
+// while its wakes come on time, and is set for the next deadline when one
+// comes early or late. A wake that comes late (a busy or frozen program, a
+// resume from sleep) either delivers every missed tick or just one, as the
+// timer was made.
 class DeadlineTimer {
 public:
-    enum class Missed { Deliver, Drop };
+    using Missed = TickTimer::Missed;
 
     DeadlineTimer(HWND window, UINT_PTR id, unsigned intervalMs, Missed missed,
                   std::function<void()> tick);
@@ -25,7 +27,7 @@ public:
     // Enabling an enabled timer, or disabling a disabled one, changes nothing;
     // enabling starts a fresh interval.
     void setEnabled(bool enabled);
-    bool enabled() const { return m_enabled; }
+    bool enabled() const { return m_ticks.enabled(); }
     UINT_PTR id() const { return m_id; }
 
     // Called on this timer's WM_TIMER and after a resume: runs the tick for
@@ -33,16 +35,15 @@ public:
     void wake();
 
 private:
-    void arm(std::int64_t nowNs);
+    // Sets the window timer to repeat every `ms`.
+    void arm(std::int64_t ms);
 
     HWND m_window;
     UINT_PTR m_id;
-    Missed m_missed;
     std::function<void()> m_tick;
-    TickSchedule m_schedule;
-    bool m_enabled = false;
-    // Tells a tick that restarted its own timer from the ticks of the old run.
-    unsigned m_run = 0;
+    TickTimer m_ticks;
+    // What the window timer repeats at; 0 while it is killed.
+    std::int64_t m_armedMs = 0;
 };
 
 }  // namespace corvana::win32

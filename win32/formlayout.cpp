@@ -37,6 +37,7 @@ void FormLayout::createControls(HWND window) {
         HWND h =
             CreateWindowExW(0, c.windowClass, c.caption, c.style, 0, 0, 0, 0, window,
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance, nullptr);
+        m_controls.at(static_cast<std::size_t>(c.id - LabHH)) = h;
         if (c.windowClass == std::wstring_view(L"BUTTON") &&
             (c.style & BS_TYPEMASK) == BS_OWNERDRAW) {
             makeFlat(h);
@@ -51,8 +52,8 @@ void FormLayout::createControls(HWND window) {
 void FormLayout::place(UINT dpi) {
     m_dpi = dpi;
     for (const ControlDescription &c : mainFormDescription().controls) {
-        SendMessageW(GetDlgItem(m_window, c.id), WM_SETFONT,
-                     reinterpret_cast<WPARAM>(m_appearance.font(c.font)), FALSE);
+        SendMessageW(control(c.id), WM_SETFONT, reinterpret_cast<WPARAM>(m_appearance.font(c.font)),
+                     FALSE);
         place(c);
     }
 }
@@ -62,7 +63,7 @@ void FormLayout::fitToText(HWND label) {
 }
 
 void FormLayout::place(const ControlDescription &c) {
-    HWND h = GetDlgItem(m_window, c.id);
+    HWND h = control(c.id);
     if (!h) return;
     int left = scaled(c.left, m_dpi);
     int width = scaled(c.width, m_dpi);
@@ -80,10 +81,17 @@ void FormLayout::place(const ControlDescription &c) {
         left = span.left;
         width = span.width;
     }
+    // Asked again only for a change: under Wine even a move to where the
+    // control already is goes to the server and wakes the program.
+    const int top = scaled(c.top, m_dpi);
+    const int height = scaled(c.height, m_dpi);
+    const RECT place{left, top, left + width, top + height};
+    RECT &placed = m_placed.at(static_cast<std::size_t>(c.id - LabHH));
+    if (EqualRect(&place, &placed)) return;
+    placed = place;
     // A label that moves or shrinks leaves the window to repaint what it
     // uncovered, which SetWindowPos sees to.
-    SetWindowPos(h, nullptr, left, scaled(c.top, m_dpi), width, scaled(c.height, m_dpi),
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(h, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void repaintAll(HWND window) {

@@ -3,7 +3,12 @@
 
 #include <windows.h>
 
+#include <array>
+#include <cstddef>
+#include <iterator>
+
 #include "appearance.h"
+#include "controlids.h"
 #include "formdescription.h"
 
 namespace corvana::win32 {
@@ -42,12 +47,22 @@ public:
     // far as the window's edge.
     void fitToText(HWND label);
 
+    // Kept from their creation: under Wine GetDlgItem asks the server about
+    // every child in turn, and the fields are looked up on every tick.
+    HWND control(int id) const {
+        const auto at = static_cast<std::size_t>(id - LabHH);
+        return at < m_controls.size() ? m_controls[at] : nullptr;
+    }
+
 private:
     void place(const ControlDescription &control);
 
     const Appearance &m_appearance;
     HWND m_window = nullptr;
     UINT m_dpi = 96;
+    std::array<HWND, std::size(ControlNames)> m_controls{};
+    // Where each control was last put.
+    std::array<RECT, std::size(ControlNames)> m_placed{};
 };
 
 // Repaints the window with all its controls, all at once, so the screen

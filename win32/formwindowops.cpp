@@ -5,6 +5,9 @@
 // After windows.h.
 #include <shobjidl.h>
 
+#include <iterator>
+#include <string>
+
 #include "accessibility.h"
 #include "alarm.h"
 #include "appearance.h"
@@ -105,10 +108,21 @@ FormWindowOps::FormWindowOps(HWND window, DeadlineTimer &timerSec, DeadlineTimer
       m_layout(layout),
       m_tone(tone) {}
 
+HWND FormWindowOps::control(int id) const { return m_layout.control(id); }
+
 void FormWindowOps::setTimeField(TimeField field, std::string_view text) {
     const int id = fieldId(field);
     HWND label = control(id);
-    SetWindowTextW(label, widen(text).c_str());
+    const std::wstring wide = widen(text);
+    // The logic shows every field on every tick. Unlike a Qt label, a window
+    // given its own text again repaints, and under Wine each repaint and
+    // move is a round trip to the server that wakes the program.
+    wchar_t shown[16];
+    if (GetWindowTextW(label, shown, static_cast<int>(std::size(shown))) ==
+            static_cast<int>(wide.size()) &&
+        wide == shown)
+        return;
+    SetWindowTextW(label, wide.c_str());
     m_layout.fitToText(label);
     fieldChanged(label);
 }

@@ -33,7 +33,7 @@ public:
     void showWarning(std::string_view title, std::string_view text) override;
 
 private:
-    HWND control(int id) const { return GetDlgItem(m_window, id); }
+    HWND control(int id) const;
 
     HWND m_window;
     DeadlineTimer &m_timerSec;

@@ -426,13 +426,55 @@ def tone_section(t, targets):
     return out + [""]
 
 
+# The section bench/wine.sh writes on its own; a run of bench/run.sh keeps it.
+WINE_HEADING = "## Wake-ups under Wine"
+
+
+def with_section(text, section, heading=WINE_HEADING):
+    """`text` with its section under `heading` replaced by `section` (which
+    starts with that heading), or with `section` added at its end."""
+    start = text.find(heading + "\n")
+    if start < 0:
+        return text.rstrip() + "\n\n" + section.rstrip() + "\n" if section else text
+    end = text.find("\n## ", start + len(heading))
+    rest = text[end + 1:] if end >= 0 else ""
+    return text[:start] + section.rstrip() + "\n" + ("\n" + rest if rest else "")
+
+
+def section_of(text, heading=WINE_HEADING):
+    start = text.find(heading + "\n")
+    if start < 0:
+        return ""
+    end = text.find("\n## ", start + len(heading))
+    return text[start:end + 1] if end >= 0 else text[start:]
+
+
+def read_text(path):
+    try:
+        with open(path) as f:
+            return f.read()
+    except FileNotFoundError:
+        return ""
+
+
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--run", required=True)
-    ap.add_argument("--invocation", required=True)
-    ap.add_argument("--build", required=True)
+    ap.add_argument("--run")
+    ap.add_argument("--invocation")
+    ap.add_argument("--build")
     ap.add_argument("--results", required=True)
+    ap.add_argument("--section", help="a section to put into the results as it stands "
+                    "(bench/wine.sh's), leaving the rest of them as they are")
     a = ap.parse_args()
+    if a.section:
+        section = read_text(a.section)
+        text = with_section(read_text(a.results) or "# Corvana Timer benchmark\n", section)
+        print(section)
+        with open(a.results, "w") as f:
+            f.write(text)
+        return
+    if not (a.run and a.invocation and a.build):
+        ap.error("--run, --invocation and --build are needed to write the whole results")
 
     targets = []
     body = []
@@ -462,7 +504,7 @@ def main():
     lines += ["```", "", "## Targets", ""]
     lines += table(["target", "measured", ""], [[t[0], t[1], verdict(*t[2:])] for t in targets])
     lines += [""] + body
-    text = "\n".join(lines).rstrip() + "\n"
+    text = with_section("\n".join(lines).rstrip() + "\n", section_of(read_text(a.results)))
     print(text)
     with open(a.results, "w") as f:
         f.write(text)

@@ -4,6 +4,7 @@
 // second, and the next deadline stays on the run's grid.
 #include "logicfixture.h"
 #include "tickschedule.h"
+#include "ticktimer.h"
 
 using namespace corvana;
 using namespace corvana::testing;
@@ -13,30 +14,30 @@ namespace {
 constexpr std::int64_t Ms = 1'000'000;
 constexpr std::int64_t Sec = 1000 * Ms;
 
-// A started run whose one-second timer follows a TickSchedule, woken at the
-// times a test names, as a front end's wake-up would be.
+// A started run whose one-second timer is a TickTimer, woken at the times a
+// test names, as a front end's wake-up would be; the logic switching the
+// timer off switches it off, as the front end's window operations do.
 struct ScheduledRun {
     FakeWindow window;
-    TickSchedule schedule{Sec};
-    std::int64_t clock = 5 * Sec;  // any origin: the schedule counts from its start
+    TickTimer timer{Sec};
+    std::int64_t clock = 5 * Sec;  // any origin: the timer counts from its start
     unsigned ticks = 0;
 
     explicit ScheduledRun(const char *digits) {
         FormCreate();
         typeDigits(window, digits);
         ProcessKey(window, VkReturn);
-        schedule.start(clock);
+        timer.setEnabled(true, clock);
     }
     void wakeAt(std::int64_t sinceStart) {
-        deliverDueTicks(
-            schedule, clock + sinceStart,
-            [this] {
-                ++ticks;
-                TimerSecTimer(window);
-            },
-            [this] { return window.secEnabled; });
+        const std::int64_t now = clock + sinceStart;
+        timer.deliver(now, [this, now] {
+            ++ticks;
+            TimerSecTimer(window);
+            if (!window.secEnabled) timer.setEnabled(false, now);
+        });
     }
-    std::int64_t nextSinceStart() const { return schedule.nextDeadline() - clock; }
+    std::int64_t nextSinceStart() const { return timer.nextDeadline() - clock; }
 };
 
 }  // namespace

@@ -2,16 +2,17 @@
 // The real main window: its properties, layout, fonts, colours, timers and
 // the always-on-top flag.
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QStyle>
 #include <QToolButton>
 #include <QWindow>
 
 #include "appearance.h"
+#include "deadlinetimer.h"
 #include "formfixture.h"
 #include "formlayout.h"
 #include "formwindowops.h"
-#include "secondtimer.h"
 #include "ui_corvana.h"
 
 using namespace corvana;
@@ -130,14 +131,11 @@ private Q_SLOTS:
 
     void timersAsSet() {
         ShownForm f;
-        SecondTimer &sec = *f.child<SecondTimer>("TimerSec");
+        DeadlineTimer &sec = *f.child<DeadlineTimer>("TimerSec");
         QTimer &beep = *f.child<QTimer>("TimerBeep");
         QCOMPARE(sec.interval(), std::chrono::milliseconds(1000));
         QCOMPARE(beep.interval(), 500);
         QCOMPARE(beep.timerType(), Qt::PreciseTimer);
-#ifdef Q_OS_LINUX
-        QCOMPARE(sec.wake(), SecondTimer::Wake::TimerFd);
-#endif
         QVERIFY(!sec.isEnabled() && !beep.isActive());
         f.form->CBTopKeyUp('5');
         f.form->CBTopKeyUp(13);
@@ -156,22 +154,30 @@ private Q_SLOTS:
         ui.setupUi(&window);
         Appearance appearance(window, ui);
         FormLayout layout(ui);
-        SecondTimer sec;
+        DeadlineTimer sec;
+        sec.setInterval(std::chrono::milliseconds(300));
+        QElapsedTimer secClock;
+        qint64 secTimeout = -1;
+        connect(&sec, &DeadlineTimer::timeout, [&] {
+            if (secTimeout < 0) secTimeout = secClock.elapsed();
+        });
         QTimer beep;
         beep.setInterval(500);
         int tones = 0;
         CountingTone tone(tones);
         FormWindowOps ops(window, ui, sec, beep, appearance, layout, tone);
         ops.setTimerEnabled(WindowTimer::Sec, true);
+        secClock.start();
         ops.setTimerEnabled(WindowTimer::Beep, true);
         QVERIFY(sec.isEnabled() && beep.isActive());
-        QThread::msleep(20);
-        const auto secLeft = sec.remainingTime();
+        QThread::msleep(100);
         const int beepLeft = beep.remainingTime();
         ops.setTimerEnabled(WindowTimer::Sec, true);
         ops.setTimerEnabled(WindowTimer::Beep, true);
-        QVERIFY(sec.remainingTime() <= secLeft);
         QVERIFY(beep.remainingTime() <= beepLeft);
+        // Restarted, its first timeout would come 400 ms in.
+        QTRY_VERIFY(secTimeout >= 0);
+        QVERIFY2(secTimeout < 380, qPrintable(u"first timeout at %1 ms"_s.arg(secTimeout)));
         ops.setTimerEnabled(WindowTimer::Sec, false);
         ops.setTimerEnabled(WindowTimer::Beep, false);
         QVERIFY(!sec.isEnabled() && !beep.isActive());
@@ -182,7 +188,7 @@ private Q_SLOTS:
         // interval: every missed tick comes, the last one starts the alarm,
         // the ones after it are dropped, and no tone is made up for.
         ShownForm f;
-        auto *sec = f.child<SecondTimer>("TimerSec");
+        auto *sec = f.child<DeadlineTimer>("TimerSec");
         sec->setInterval(std::chrono::milliseconds(50));
         f.form->CBTopKeyUp('3');
         f.form->CBTopKeyUp(13);

@@ -105,6 +105,24 @@ class Accessible(winescenario.WineCase):
         self.assertEqual([], self.desk.probe.ask(b"heard\n", "alerts")["alerts"],
                          "expected nothing more announced once acknowledged")
 
+    def test_each_tick_announces_only_the_fields_it_changed(self):
+        # 00:01:01: the first tick changes the seconds, the second the minutes
+        # and the seconds, the third the seconds; the hours never change.
+        app = self.launch()
+        listening = self.desk.probe.ask(b"listen\n", "to start listening")
+        self.assertTrue(listening["listening"], "expected SetWinEventHook to take")
+        self.start_countdown(app, ["1", "0", "1"])
+        self.desk.probe.ask(b"changed\n", "the changes while typing")
+        app.wait_for(lambda v: v.time == "00:00:58", "three ticks", timeout=10)
+        # Out of context, the events come a moment after the change.
+        time.sleep(0.5)
+        changes = self.desk.probe.ask(b"changed\n", "value changes")["changes"]
+        named = [(c["object"] or {}).get("name") for c in changes]
+        self.assertEqual({"Minutes": 1, "Seconds": 3},
+                         {n: named.count(n) for n in set(named)},
+                         "expected each field that changed announced once per change and no "
+                         "other, heard %s" % named)
+
 
 if __name__ == "__main__":
     unittest.main()

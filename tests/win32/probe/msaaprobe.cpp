@@ -179,11 +179,13 @@ std::string presence() {
            ",\"foreground\":" + (fg ? quoted(windowClass(fg)) : std::string("null")) + "}";
 }
 
-// The alerts heard, kept by the listening thread until "heard" takes them.
+// The alerts and the value changes heard, kept by the listening thread until
+// "heard" and "changed" take them.
 std::mutex heardLock;
 std::vector<std::string> heardAlerts;
+std::vector<std::string> heardChanges;
 
-void CALLBACK onAlert(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child, DWORD,
+void CALLBACK onEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child, DWORD,
                       DWORD) {
     IAccessible *acc = nullptr;
     VARIANT element;
@@ -203,7 +205,7 @@ void CALLBACK onAlert(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG
                              ",\"child_id\":" + std::to_string(child) + ",\"object\":" + named +
                              "}";
     std::lock_guard<std::mutex> hold(heardLock);
-    heardAlerts.push_back(line);
+    (event == EVENT_OBJECT_VALUECHANGE ? heardChanges : heardAlerts).push_back(line);
 }
 
 struct Listening {
@@ -216,9 +218,12 @@ DWORD WINAPI listen(void *data) {
     auto &listening = *static_cast<Listening *>(data);
     initCom();
     const HWINEVENTHOOK hook =
-        SetWinEventHook(EVENT_SYSTEM_ALERT, EVENT_SYSTEM_ALERT, nullptr, onAlert, 0, 0,
+        SetWinEventHook(EVENT_SYSTEM_ALERT, EVENT_SYSTEM_ALERT, nullptr, onEvent, 0, 0,
                         WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
-    listening.hooked = hook != nullptr;
+    const HWINEVENTHOOK changes =
+        SetWinEventHook(EVENT_OBJECT_VALUECHANGE, EVENT_OBJECT_VALUECHANGE, nullptr, onEvent, 0, 0,
+                        WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
+    listening.hooked = hook != nullptr && changes != nullptr;
     SetEvent(listening.ready);
     if (!hook) return 1;
     MSG msg;
@@ -238,13 +243,14 @@ std::string startListening() {
     return std::string("{\"listening\":") + boolean(started && listening.hooked) + "}";
 }
 
-std::string heard() {
+// {"alerts":[...]} or {"changes":[...]}: what was heard of one kind since last asked.
+std::string heard(std::vector<std::string> &kind, const char *name) {
     std::vector<std::string> taken;
     {
         std::lock_guard<std::mutex> hold(heardLock);
-        taken.swap(heardAlerts);
+        taken.swap(kind);
     }
-    std::string out = "{\"alerts\":[";
+    std::string out = std::string("{\"") + name + "\":[";
     for (std::size_t i = 0; i < taken.size(); ++i) out += (i ? "," : "") + taken[i];
     return out + "]}";
 }
@@ -255,7 +261,8 @@ std::string accessibilityAnswer(const std::string &request) {
     if (request == "msaa") return readTree();
     if (request == "presence") return presence();
     if (request == "listen") return startListening();
-    if (request == "heard") return heard();
+    if (request == "heard") return heard(heardAlerts, "alerts");
+    if (request == "changed") return heard(heardChanges, "changes");
     return {};
 }
 

@@ -13,9 +13,11 @@ namespace corvana::probe {
 //              value, description and states of the window and each child;
 //   "presence" whether the main window is minimised or hidden, and which
 //              window is in the foreground;
-//   "listen"   starts hearing alerts (EVENT_SYSTEM_ALERT) from other processes;
+//   "listen"   starts hearing alerts (EVENT_SYSTEM_ALERT) and value changes
+//              (EVENT_OBJECT_VALUECHANGE) from other processes;
 //   "heard"    the alerts heard since the last "heard", each with the object
-//              it names (AccessibleObjectFromEvent).
+//              it names (AccessibleObjectFromEvent);
+//   "changed"  the same for the value changes, since the last "changed".
 std::string accessibilityAnswer(const std::string &request);
 
 }  // namespace corvana::probe
