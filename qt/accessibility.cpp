@@ -7,7 +7,7 @@
 
 #include "texts.h"
 
-namespace corvana {
+namespace corvana::qt {
 namespace {
 
 // A label that is there to be seen, not read: its text stays its name, but it
@@ -71,4 +71,4 @@ void AlarmNotice::setAlarm(bool on) {
     }
 }
 
-}  // namespace corvana
+}  // namespace corvana::qt

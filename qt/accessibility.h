@@ -3,7 +3,7 @@
 
 #include <QWidget>
 
-namespace corvana {
+namespace corvana::qt {
 
 // How the window reads to assistive technology: widgets of class `window`
 // are a frame, labels whose form marks them `decorative` (the colons) are
@@ -23,4 +23,4 @@ public:
     void setAlarm(bool on);
 };
 
-}  // namespace corvana
+}  // namespace corvana::qt

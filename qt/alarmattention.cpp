@@ -14,7 +14,7 @@
 #include <memory>
 #endif
 
-namespace corvana {
+namespace corvana::qt {
 
 #if defined(CORVANA_HAVE_XCB)
 
@@ -297,4 +297,4 @@ bool AlarmAttention::nativeEventFilter(const QByteArray &eventType, void *messag
     return false;
 }
 
-}  // namespace corvana
+}  // namespace corvana::qt

@@ -8,7 +8,7 @@
 
 class QWidget;
 
-namespace corvana {
+namespace corvana::qt {
 
 class X11Window;
 
@@ -47,4 +47,4 @@ private:
     QTimer m_inputSettle;
 };
 
-}  // namespace corvana
+}  // namespace corvana::qt

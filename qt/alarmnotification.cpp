@@ -12,7 +12,7 @@
 #include <QVariantMap>
 #endif
 
-namespace corvana {
+namespace corvana::qt {
 
 #if defined(CORVANA_HAVE_DBUS)
 
@@ -164,4 +164,4 @@ void AlarmNotification::close() {}
 
 #endif
 
-}  // namespace corvana
+}  // namespace corvana::qt

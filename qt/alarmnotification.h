@@ -6,7 +6,7 @@
 
 class QThread;
 
-namespace corvana {
+namespace corvana::qt {
 
 class NotificationClient;
 
@@ -33,4 +33,4 @@ private:
     NotificationClient *m_client = nullptr;
 };
 
-}  // namespace corvana
+}  // namespace corvana::qt

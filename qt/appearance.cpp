@@ -11,7 +11,7 @@
 #include "fontfit.h"
 #include "ui_corvana.h"
 
-namespace corvana {
+namespace corvana::qt {
 namespace {
 
 using namespace Qt::StringLiterals;
@@ -96,4 +96,4 @@ void Appearance::setColour(WindowColour colour) {
         w->setPalette(red ? m_red : m_plainCaptions);
 }
 
-}  // namespace corvana
+}  // namespace corvana::qt

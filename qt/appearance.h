@@ -11,7 +11,7 @@ namespace Ui {
 class TMainForm;
 }
 
-namespace corvana {
+namespace corvana::qt {
 
 // Fonts and colours of the main window, taken from the platform's palette so
 // that text stays readable in light and dark themes and on the alarm's red.
@@ -36,4 +36,4 @@ private:
     QPalette m_red;
 };
 
-}  // namespace corvana
+}  // namespace corvana::qt

@@ -8,7 +8,7 @@
 #include <QPixmap>
 #include <QResource>
 
-namespace corvana {
+namespace corvana::qt {
 
 QIcon appIcon() {
     QIcon icon;
@@ -35,4 +35,4 @@ QIcon appIcon() {
     return icon;
 }
 
-}  // namespace corvana
+}  // namespace corvana::qt

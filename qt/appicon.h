@@ -3,9 +3,9 @@
 
 #include <QIcon>
 
-namespace corvana {
+namespace corvana::qt {
 
 // The window's icon, from the PNGs built into the program.
 QIcon appIcon();
 
-}  // namespace corvana
+}  // namespace corvana::qt

@@ -9,7 +9,7 @@
 
 #include "fontfit.h"
 
-namespace corvana {
+namespace corvana::qt {
 namespace {
 
 using namespace Qt::StringLiterals;
@@ -103,4 +103,4 @@ void fitCheckBoxes(QWidget &window, std::initializer_list<QCheckBox *> boxes,
     for (QCheckBox *box : boxes) box->setFont(font);
 }
 
-}  // namespace corvana
+}  // namespace corvana::qt

@@ -7,7 +7,7 @@
 class QCheckBox;
 class QWidget;
 
-namespace corvana {
+namespace corvana::qt {
 
 // Keeps check boxes inside their rectangles and inside `window` under any
 // style: the indicator is held to the box's height, and the boxes share the
@@ -21,4 +21,4 @@ void fitCheckBoxes(QWidget &window, std::initializer_list<QCheckBox *> boxes,
 // inside its window; `why` says what reaches out, when given.
 bool checkBoxFits(const QCheckBox &box, QString *why = nullptr);
 
-}  // namespace corvana
+}  // namespace corvana::qt

@@ -13,7 +13,7 @@
 #include "ui_corvana.h"
 #include "virtualkey.h"
 
-namespace corvana {
+namespace corvana::qt {
 namespace {
 
 using namespace Qt::StringLiterals;
@@ -176,4 +176,4 @@ void TMainForm::centre() {
          area.top() + (area.height() - frame.height()) / 2);
 }
 
-}  // namespace corvana
+}  // namespace corvana::qt

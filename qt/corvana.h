@@ -19,7 +19,7 @@ namespace Ui {
 class TMainForm;
 }
 
-namespace corvana {
+namespace corvana::qt {
 
 // The timer's one window. It owns the controls and the two timers and routes
 // their events to the timer logic, which acts back through m_ops.
@@ -75,4 +75,4 @@ private:
     bool m_centreOnFrame = false;
 };
 
-}  // namespace corvana
+}  // namespace corvana::qt

@@ -19,20 +19,20 @@ using namespace Qt::StringLiterals;
 
 int main(int argc, char *argv[]) {
 #if defined(CORVANA_HAVE_XCB)
-    corvana::DisplayProbe display(argc, argv);
+    corvana::qt::DisplayProbe display(argc, argv);
     if (!display.failure().empty()) {
         std::fprintf(stderr, "corvana-timer: %s\n", display.failure().c_str());
         return 1;
     }
-    corvana::preferPlatformWithStayOnTop(display);
-    corvana::avoidSharedMemoryImages();
+    corvana::qt::preferPlatformWithStayOnTop(display);
+    corvana::qt::avoidSharedMemoryImages();
 #endif
     QApplication app(argc, argv);
 #if defined(CORVANA_HAVE_XCB)
     display.close();
 #endif
     QGuiApplication::setDesktopFileName(u"org.corvana.Timer"_s);
-    QGuiApplication::setWindowIcon(corvana::appIcon());
+    QGuiApplication::setWindowIcon(corvana::qt::appIcon());
     // Qt empties its pixmap cache on a timer 30 s after the style last cached
     // a control, which wakes an idle timer for nothing; the window's few small
     // controls paint as fast without the cache.
@@ -40,15 +40,15 @@ int main(int argc, char *argv[]) {
     // On X11: a held key repeats as presses alone, and the window stays
     // fixed under every window manager (the atom that takes is asked for
     // while the form is built).
-    corvana::X11KeyRepeat keyRepeat;
-    corvana::FixedWindow fixedWindow;
+    corvana::qt::X11KeyRepeat keyRepeat;
+    corvana::qt::FixedWindow fixedWindow;
 
-    corvana::TMainForm MainForm;
+    corvana::qt::TMainForm MainForm;
 #if defined(CORVANA_HAVE_XCB)
-    corvana::CloseThroughModal closeThroughModal(MainForm);
+    corvana::qt::CloseThroughModal closeThroughModal(MainForm);
 #endif
     fixedWindow.keep(MainForm);
-    corvana::WindowGoneWatch windowGone(MainForm);
+    corvana::qt::WindowGoneWatch windowGone(MainForm);
     MainForm.showCentred();
     return app.exec();
 }

@@ -6,7 +6,7 @@
 
 #include "deadlinetimer.h"
 
-namespace corvana {
+namespace corvana::qt {
 
 struct DeadlineTimer::Wake {
     QTimer timer;
@@ -30,4 +30,4 @@ void DeadlineTimer::arm() { m_wake->timer.start(std::chrono::milliseconds(m_tick
 
 void DeadlineTimer::disarm() { m_wake->timer.stop(); }
 
-}  // namespace corvana
+}  // namespace corvana::qt

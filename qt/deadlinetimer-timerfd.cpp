@@ -13,7 +13,7 @@
 
 #include "deadlinetimer.h"
 
-namespace corvana {
+namespace corvana::qt {
 
 struct DeadlineTimer::Wake {
     int fd = timerfd_create(CLOCK_BOOTTIME, TFD_NONBLOCK | TFD_CLOEXEC);
@@ -76,4 +76,4 @@ void DeadlineTimer::disarm() {
     timerfd_settime(m_wake->fd, 0, &off, nullptr);
 }
 
-}  // namespace corvana
+}  // namespace corvana::qt

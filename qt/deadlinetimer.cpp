@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "deadlinetimer.h"
 
-namespace corvana {
+namespace corvana::qt {
 
 void DeadlineTimer::setInterval(std::chrono::milliseconds interval) {
     m_interval = interval;
@@ -20,4 +20,4 @@ void DeadlineTimer::woken() {
     if (m_ticks.deliver(now(), [this] { Q_EMIT timeout(); })) arm();
 }
 
-}  // namespace corvana
+}  // namespace corvana::qt

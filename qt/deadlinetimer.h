@@ -8,7 +8,7 @@
 
 #include "ticktimer.h"
 
-namespace corvana {
+namespace corvana::qt {
 
 // The countdown's one-second timer, kept to real time: its k-th timeout is
 // due k intervals after it was enabled, on a clock that goes on while the
@@ -61,4 +61,4 @@ private:
     std::unique_ptr<Wake> m_wake;
 };
 
-}  // namespace corvana
+}  // namespace corvana::qt

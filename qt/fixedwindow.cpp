@@ -13,7 +13,7 @@
 #include <cstring>
 #endif
 
-namespace corvana {
+namespace corvana::qt {
 namespace {
 
 constexpr std::chrono::milliseconds RestoreDelay{100};
@@ -193,4 +193,4 @@ void FixedWindow::writeHints() {
 #endif
 }
 
-}  // namespace corvana
+}  // namespace corvana::qt

@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <cstdint>
 
-namespace corvana {
+namespace corvana::qt {
 
 // Keeps the form's window fixed on X11: it may be moved, minimised and
 // closed, never resized, maximised or made full screen.
@@ -51,4 +51,4 @@ private:
     bool m_restoreQueued = false;
 };
 
-}  // namespace corvana
+}  // namespace corvana::qt

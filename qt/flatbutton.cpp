@@ -9,7 +9,7 @@
 #include <QStyle>
 #include <QToolButton>
 
-namespace corvana {
+namespace corvana::qt {
 
 FlatButtonLook::FlatButtonLook(QToolButton &button) : QObject(&button) {
     button.installEventFilter(this);
@@ -40,4 +40,4 @@ bool FlatButtonLook::eventFilter(QObject *watched, QEvent *event) {
     return true;
 }
 
-}  // namespace corvana
+}  // namespace corvana::qt

@@ -5,7 +5,7 @@
 
 class QToolButton;
 
-namespace corvana {
+namespace corvana::qt {
 
 // Paints a flat button the way the window wants it: only its caption on the
 // window's colour, a raised edge while the mouse is over it, a sunken one
@@ -26,4 +26,4 @@ private:
     explicit FlatButtonLook(QToolButton &button);
 };
 
-}  // namespace corvana
+}  // namespace corvana::qt

@@ -6,7 +6,7 @@
 #include <QFontMetrics>
 #include <algorithm>
 
-namespace corvana {
+namespace corvana::qt {
 namespace {
 
 using namespace Qt::StringLiterals;
@@ -62,4 +62,4 @@ QFont fittingFont(const QStringList &families, int pixelSize, const QString &sam
     });
 }
 
-}  // namespace corvana
+}  // namespace corvana::qt

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <functional>
 
-namespace corvana {
+namespace corvana::qt {
 
 // The first of `families` that is installed, at `pixelSize`; the
 // application's font at that size when none is.
@@ -23,4 +23,4 @@ QFont fittingFont(const QStringList &families, int pixelSize, const QString &sam
 QFont fittingFont(const QStringList &families, int pixelSize,
                   const std::function<bool(const QFont &)> &fits, int smallest = 1);
 
-}  // namespace corvana
+}  // namespace corvana::qt

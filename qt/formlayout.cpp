@@ -6,7 +6,7 @@
 #include "fieldfit.h"
 #include "ui_corvana.h"
 
-namespace corvana {
+namespace corvana::qt {
 
 void FormLayout::apply() {
     for (const QLabel *label : {m_ui.LabHH, m_ui.LabMM, m_ui.LabSS})
@@ -21,4 +21,4 @@ void FormLayout::fitToText(QLabel &label) {
     if (fitted != label.geometry()) label.setGeometry(fitted);
 }
 
-}  // namespace corvana
+}  // namespace corvana::qt

@@ -10,7 +10,7 @@ namespace Ui {
 class TMainForm;
 }
 
-namespace corvana {
+namespace corvana::qt {
 
 // Where the window's controls go: where the form puts them, but for the
 // time fields, which grow to fit their text.
@@ -33,4 +33,4 @@ private:
     QHash<const QLabel *, QRect> m_fieldHomes;
 };
 
-}  // namespace corvana
+}  // namespace corvana::qt

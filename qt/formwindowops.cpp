@@ -16,7 +16,7 @@
 #include "texts.h"
 #include "ui_corvana.h"
 
-namespace corvana {
+namespace corvana::qt {
 namespace {
 
 QString toQString(std::string_view text) {
@@ -114,4 +114,4 @@ void FormWindowOps::showWarning(std::string_view title, std::string_view text) {
     box.exec();
 }
 
-}  // namespace corvana
+}  // namespace corvana::qt

@@ -10,7 +10,7 @@ namespace Ui {
 class TMainForm;
 }
 
-namespace corvana {
+namespace corvana::qt {
 
 class AlarmAttention;
 class AlarmNotice;
@@ -55,4 +55,4 @@ private:
     AlarmNotification *m_notification = nullptr;
 };
 
-}  // namespace corvana
+}  // namespace corvana::qt

@@ -6,7 +6,7 @@
 
 #include "virtualkey.h"
 
-namespace corvana {
+namespace corvana::qt {
 
 HeldKeyGuard::HeldKeyGuard(KeyReleaseGate &keys) : m_keys(keys) {
     QCoreApplication::instance()->installEventFilter(this);
@@ -45,4 +45,4 @@ void HeldKeyGuard::takePending() {
     m_pending.reset();
 }
 
-}  // namespace corvana
+}  // namespace corvana::qt

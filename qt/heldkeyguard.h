@@ -7,7 +7,7 @@
 
 #include "keyreleasegate.h"
 
-namespace corvana {
+namespace corvana::qt {
 
 // While it lives (a modal box is open), the repeats of a held key do not
 // act on the application's windows. X can hand over one repeat pair of a
@@ -38,4 +38,4 @@ private:
     std::optional<Press> m_pending;
 };
 
-}  // namespace corvana
+}  // namespace corvana::qt

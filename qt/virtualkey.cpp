@@ -6,7 +6,7 @@
 #include "keyentry.h"
 #include "physicalkey.h"
 
-namespace corvana {
+namespace corvana::qt {
 namespace {
 
 constexpr std::uint16_t VkSpace = 32;
@@ -59,4 +59,4 @@ std::uint64_t physicalKey(const QKeyEvent &event) {
     return physicalKeyName(event.nativeScanCode(), static_cast<std::uint32_t>(event.key()));
 }
 
-}  // namespace corvana
+}  // namespace corvana::qt

@@ -5,7 +5,7 @@
 
 class QKeyEvent;
 
-namespace corvana {
+namespace corvana::qt {
 
 inline constexpr std::uint16_t VkNumpad0 = 96;
 
@@ -22,4 +22,4 @@ std::uint16_t virtualKeyCode(const QKeyEvent &event);
 // pairs them; Qt's key code for events without native information.
 std::uint64_t physicalKey(const QKeyEvent &event);
 
-}  // namespace corvana
+}  // namespace corvana::qt

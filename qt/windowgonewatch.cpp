@@ -10,7 +10,7 @@
 #include <xcb/xcb.h>
 #endif
 
-namespace corvana {
+namespace corvana::qt {
 
 using namespace Qt::StringLiterals;
 
@@ -50,4 +50,4 @@ bool WindowGoneWatch::nativeEventFilter(const QByteArray &eventType, void *messa
     return false;
 }
 
-}  // namespace corvana
+}  // namespace corvana::qt

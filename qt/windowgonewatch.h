@@ -5,7 +5,7 @@
 
 class QWidget;
 
-namespace corvana {
+namespace corvana::qt {
 
 // Ends the program, with exit status 0, when another client destroys its main
 // window (`xdotool windowclose`, XDestroyWindow). Qt would run on without a
@@ -22,4 +22,4 @@ private:
     QWidget &m_window;
 };
 
-}  // namespace corvana
+}  // namespace corvana::qt

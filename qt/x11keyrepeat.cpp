@@ -13,7 +13,7 @@
 #include <cstdlib>
 #endif
 
-namespace corvana {
+namespace corvana::qt {
 
 #if defined(CORVANA_HAVE_XCB)
 namespace {
@@ -173,4 +173,4 @@ void X11KeyRepeat::takeKeymap(unsigned eventSequence) {
 #endif
 }
 
-}  // namespace corvana
+}  // namespace corvana::qt

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <unordered_map>
 
-namespace corvana {
+namespace corvana::qt {
 
 // A held key's repeats as presses alone, on X11, and no key that went down
 // before the window had the focus.
@@ -62,4 +62,4 @@ private:
     std::bitset<256> m_heldOver;
 };
 
-}  // namespace corvana
+}  // namespace corvana::qt

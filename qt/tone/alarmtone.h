@@ -3,7 +3,7 @@
 
 #include <memory>
 
-namespace corvana {
+namespace corvana::qt {
 
 class AlarmTone {
 public:
@@ -16,4 +16,4 @@ public:
 // The backend this build selected. Create it on the GUI thread, after the application object.
 std::unique_ptr<AlarmTone> createAlarmTone();
 
-}  // namespace corvana
+}  // namespace corvana::qt

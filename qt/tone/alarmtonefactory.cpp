@@ -2,7 +2,7 @@
 #include "alarmtone.h"
 #include "pulsealarmtone.h"
 
-namespace corvana {
+namespace corvana::qt {
 
 std::unique_ptr<AlarmTone> createAlarmTone() {
     // The free desktops talk to the sound server directly: Qt 6.4's PulseAudio backend keeps a
@@ -12,4 +12,4 @@ std::unique_ptr<AlarmTone> createAlarmTone() {
     return std::make_unique<PulseAlarmTone>();
 }
 
-}  // namespace corvana
+}  // namespace corvana::qt

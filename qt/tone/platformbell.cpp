@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QMetaObject>
 
-namespace corvana {
+namespace corvana::qt {
 
 void ringPlatformBell() {
     QCoreApplication *app = QCoreApplication::instance();
@@ -13,4 +13,4 @@ void ringPlatformBell() {
         app, [] { QApplication::beep(); }, Qt::QueuedConnection);
 }
 
-}  // namespace corvana
+}  // namespace corvana::qt

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-namespace corvana {
+namespace corvana::qt {
 
 // What a backend does when it has no way to play a tone.
 using Bell = std::function<void()>;
@@ -12,4 +12,4 @@ using Bell = std::function<void()>;
 // thread, because QApplication::beep() may only be called there.
 void ringPlatformBell();
 
-}  // namespace corvana
+}  // namespace corvana::qt

@@ -9,7 +9,7 @@
 #include "tonegenerator.h"
 #include "tonelog.h"
 
-namespace corvana {
+namespace corvana::qt {
 
 namespace {
 
@@ -230,4 +230,4 @@ void PulseAlarmTone::played() {
     m_serverLost = false;
 }
 
-}  // namespace corvana
+}  // namespace corvana::qt

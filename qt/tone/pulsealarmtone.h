@@ -15,7 +15,7 @@
 
 struct pa_mainloop;
 
-namespace corvana {
+namespace corvana::qt {
 
 struct PulseLibrary;
 class PulseSession;
@@ -83,4 +83,4 @@ private:
     std::thread m_worker;
 };
 
-}  // namespace corvana
+}  // namespace corvana::qt

@@ -5,7 +5,7 @@
 
 #include <mutex>
 
-namespace corvana {
+namespace corvana::qt {
 namespace {
 
 struct Loaded {
@@ -49,4 +49,4 @@ const PulseLibrary *PulseLibrary::load(std::string &error) {
     return &loaded.library;
 }
 
-}  // namespace corvana
+}  // namespace corvana::qt

@@ -11,7 +11,7 @@
 
 #include <string>
 
-namespace corvana {
+namespace corvana::qt {
 
 // The functions of the PulseAudio client library the alarm tone uses.
 // clang-format off
@@ -58,4 +58,4 @@ struct PulseLibrary {
     static const PulseLibrary *load(std::string &error);
 };
 
-}  // namespace corvana
+}  // namespace corvana::qt

@@ -7,7 +7,7 @@
 #include "pulselibrary.h"
 #include "tonegenerator.h"
 
-namespace corvana {
+namespace corvana::qt {
 
 namespace {
 
@@ -219,4 +219,4 @@ bool PulseSession::play(const std::string &name, std::string &error) {
     return catchUp(error);
 }
 
-}  // namespace corvana
+}  // namespace corvana::qt

@@ -11,7 +11,7 @@
 struct pa_context;
 struct pa_mainloop;
 
-namespace corvana {
+namespace corvana::qt {
 
 struct PulseLibrary;
 
@@ -75,4 +75,4 @@ private:
     Clock::time_point m_askedAt;
 };
 
-}  // namespace corvana
+}  // namespace corvana::qt

@@ -13,7 +13,7 @@
 #include "tonegenerator.h"
 #include "tonelog.h"
 
-namespace corvana {
+namespace corvana::qt {
 
 namespace {
 
@@ -145,4 +145,4 @@ void QtAlarmTone::play(unsigned frequencyHz, unsigned durationMs) {
     if (!playback->start()) ringBell("The audio output refused the tone");
 }
 
-}  // namespace corvana
+}  // namespace corvana::qt

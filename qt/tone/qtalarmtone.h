@@ -8,7 +8,7 @@
 #include "alarmtone.h"
 #include "platformbell.h"
 
-namespace corvana {
+namespace corvana::qt {
 
 // Plays tones through Qt Multimedia, on the GUI thread: the backend meant for macOS, where Core
 // Audio sets an output up at once; no build here plays through it, only its tests do. Each tone
@@ -31,4 +31,4 @@ private:
 // Empty for a format Qt does not name.
 QByteArray renderTone(unsigned frequencyHz, unsigned durationMs, const QAudioFormat &format);
 
-}  // namespace corvana
+}  // namespace corvana::qt

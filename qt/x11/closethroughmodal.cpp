@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <cstring>
 
-namespace corvana {
+namespace corvana::qt {
 namespace {
 
 quint32 internAtom(xcb_connection_t *connection, const char *name) {
@@ -50,4 +50,4 @@ bool CloseThroughModal::nativeEventFilter(const QByteArray &eventType, void *mes
     return true;
 }
 
-}  // namespace corvana
+}  // namespace corvana::qt

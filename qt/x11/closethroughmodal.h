@@ -5,7 +5,7 @@
 
 class QWidget;
 
-namespace corvana {
+namespace corvana::qt {
 
 // While the warning box is open, Qt drops the window manager's request to
 // close the main window, because a modal box blocks it; the program could
@@ -24,4 +24,4 @@ private:
     quint32 m_deleteWindow = 0;
 };
 
-}  // namespace corvana
+}  // namespace corvana::qt

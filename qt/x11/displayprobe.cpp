@@ -11,7 +11,7 @@
 #include <QtGlobal>
 #include <cstring>
 
-namespace corvana {
+namespace corvana::qt {
 namespace {
 
 // The value of a Qt option such as -platform, which Qt takes with one dash
@@ -117,4 +117,4 @@ void DisplayProbe::close() {
     m_x = nullptr;
 }
 
-}  // namespace corvana
+}  // namespace corvana::qt

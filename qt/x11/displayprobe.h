@@ -5,7 +5,7 @@
 
 struct xcb_connection_t;
 
-namespace corvana {
+namespace corvana::qt {
 
 // Opens the display that the Qt platform about to be loaded needs, before Qt
 // does, since Qt aborts when its platform finds none: an X display for xcb,
@@ -40,4 +40,4 @@ private:
     xcb_connection_t *m_x = nullptr;
 };
 
-}  // namespace corvana
+}  // namespace corvana::qt

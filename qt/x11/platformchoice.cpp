@@ -4,7 +4,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 
-namespace corvana {
+namespace corvana::qt {
 
 void preferPlatformWithStayOnTop(const DisplayProbe &display) {
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return;
@@ -15,4 +15,4 @@ void preferPlatformWithStayOnTop(const DisplayProbe &display) {
     if (display.opened() == DisplayProbe::Opened::Wayland) qputenv("QT_QPA_PLATFORM", "wayland");
 }
 
-}  // namespace corvana
+}  // namespace corvana::qt

@@ -3,7 +3,7 @@
 
 #include "displayprobe.h"
 
-namespace corvana {
+namespace corvana::qt {
 
 // Wayland has no always-on-top layer for ordinary windows, and the timer
 // needs one to be seen at its alarm. In a Wayland session whose XWayland
@@ -12,4 +12,4 @@ namespace corvana {
 // application object is made.
 void preferPlatformWithStayOnTop(const DisplayProbe &display);
 
-}  // namespace corvana
+}  // namespace corvana::qt

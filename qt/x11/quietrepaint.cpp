@@ -4,7 +4,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 
-namespace corvana {
+namespace corvana::qt {
 
 void avoidSharedMemoryImages() {
     // Qt reads the variable once, when it connects to the X server; any
@@ -12,4 +12,4 @@ void avoidSharedMemoryImages() {
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
 }
 
-}  // namespace corvana
+}  // namespace corvana::qt

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-namespace corvana {
+namespace corvana::qt {
 
 // Each repaint that goes to the X server through a shared-memory image
 // brings back a completion event, which wakes Qt's X event thread and then
@@ -12,4 +12,4 @@ namespace corvana {
 // variable. Call before the application object is made.
 void avoidSharedMemoryImages();
 
-}  // namespace corvana
+}  // namespace corvana::qt

@@ -17,6 +17,8 @@
 
 namespace corvana::testing {
 
+using namespace corvana::qt;
+
 // Counts the tones the window asks for instead of playing them.
 class CountingTone : public AlarmTone {
 public:

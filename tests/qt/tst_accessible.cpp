@@ -8,6 +8,7 @@
 #include "formfixture.h"
 
 using namespace corvana;
+using namespace corvana::qt;
 using namespace corvana::testing;
 using namespace Qt::StringLiterals;
 

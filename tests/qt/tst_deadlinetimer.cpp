@@ -17,6 +17,7 @@
 #include "deadlinetimer.h"
 
 using namespace corvana;
+using namespace corvana::qt;
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
 

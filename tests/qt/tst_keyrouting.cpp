@@ -12,6 +12,7 @@
 #include "virtualkey.h"
 
 using namespace corvana;
+using namespace corvana::qt;
 using namespace corvana::testing;
 using namespace Qt::StringLiterals;
 

@@ -16,6 +16,7 @@
 #include "ui_corvana.h"
 
 using namespace corvana;
+using namespace corvana::qt;
 using namespace corvana::testing;
 using namespace Qt::StringLiterals;
 

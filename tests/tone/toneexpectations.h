@@ -16,6 +16,8 @@
 
 namespace corvana::testing {
 
+using namespace corvana::qt;
+
 // Starts the server (again) and a fresh recording of its sink.
 inline void startRecorded(SoundServer &server, std::unique_ptr<MonitorRecorder> &recorder) {
     recorder.reset();

@@ -12,6 +12,7 @@
 #include "toneexpectations.h"
 
 using namespace corvana;
+using namespace corvana::qt;
 using namespace corvana::testing;
 
 namespace {

@@ -10,6 +10,7 @@
 #include "toneexpectations.h"
 
 using namespace corvana;
+using namespace corvana::qt;
 using namespace corvana::testing;
 
 namespace {
@@ -66,7 +67,7 @@ private Q_SLOTS:
         format.setSampleRate(rate);
         format.setChannelCount(channels);
 
-        const QByteArray pcm = corvana::renderTone(1000, 165, format);
+        const QByteArray pcm = corvana::qt::renderTone(1000, 165, format);
         const auto mono = generateTone(1000, 165, unsigned(rate));
         QCOMPARE(pcm.size(), qsizetype(mono.size()) * format.bytesPerFrame());
 
@@ -91,7 +92,7 @@ private Q_SLOTS:
         QAudioFormat format;
         format.setSampleRate(48000);
         format.setChannelCount(1);
-        QCOMPARE(corvana::renderTone(1000, 165, format).size(), qsizetype(0));
+        QCOMPARE(corvana::qt::renderTone(1000, 165, format).size(), qsizetype(0));
     }
 
     // Two alarm ticks, so the second shows the first one's sink was let go properly, and each
