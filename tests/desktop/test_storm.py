@@ -72,6 +72,8 @@ class Storm(scenario.DesktopCase):
                      "%s: a clear display after CLR" % what)
         app.click("RUN")  # acknowledges an alarm cleared by CLR, or warns
         if app.view().warning:
+            # On a busy machine the box can be seen before it has the focus.
+            app.activate(app.find_window("Warning!", timeout=5))
             app.keys("Return")
             app.wait_for(lambda v: v.warning is None, "%s: the box to close" % what)
         self.run_to_alarm(app, ["1"])
