@@ -65,12 +65,17 @@ wait_for() {
 }
 
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
+# A child that ended stays a zombie until it is waited for, and kill -0
+# still reaches a zombie.
+running() { [ -r "/proc/$1/stat" ] && [ "$(cut -d' ' -f3 "/proc/$1/stat")" != Z ]; }
 focused() { [ "$(xdotool getwindowfocus)" = "$win" ]; }
 above() { grep -q _NET_WM_STATE_ABOVE "$out/$run.state"; }
 
 xvfb='' wm=''
 say start "$(uname -r)"
-Xvfb :1 -screen 0 800x600x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
+# -noreset: a server that resets when its last client leaves drops the
+# clients that were just connecting (the desktop tests run it so too).
+Xvfb :1 -screen 0 800x600x24 -nolisten tcp -noreset >"$out/xvfb.log" 2>&1 &
 xvfb=$!
 wait_for 120 xdpyinfo || fail "Xvfb does not start"
 openbox >"$out/openbox.log" 2>&1 &
@@ -93,7 +98,7 @@ start() {
     while [ -z "$win" ]; do
         # A program that ended shows no window later: say so at once, with
         # what its end leaves to tell a broken display from a broken program.
-        if ! kill -0 "$pid" 2>/dev/null; then
+        if ! running "$pid"; then
             rc=0
             wait "$pid" || rc=$?
             if xdpyinfo >/dev/null 2>&1; then x=answers; else x="does not answer"; fi
