@@ -37,6 +37,15 @@ int openTimerFds() {
     return count;
 }
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CORVANA_SANITIZED
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(CORVANA_SANITIZED)
+#define CORVANA_SANITIZED
+#endif
+
 // A timer made as the row says: "timerfd", "no descriptor left" (made while
 // the process may open no more files), or "QTimer".
 std::unique_ptr<DeadlineTimer> makeTimer(const QString &wake) {
@@ -88,7 +97,12 @@ class TestDeadlineTimer : public QObject {
         QTest::newRow("QTimer") << u"QTimer"_s << 0;
 #else
         QTest::newRow("timerfd") << u"timerfd"_s << 1;
+#ifndef CORVANA_SANITIZED
+        // The sanitizers read memory for their checks through a pipe of their
+        // own, which a process out of descriptors cannot open: under them the
+        // row would test the sanitizers.
         QTest::newRow("no descriptor left") << u"no descriptor left"_s << 0;
+#endif
 #endif
     }
 
