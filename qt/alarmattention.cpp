@@ -1,22 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "alarmattention.h"
 
-#include <QApplication>
-#include <QWidget>
-
-#if defined(CORVANA_HAVE_XCB)
 #include <xcb/xcb.h>
 
+#include <QApplication>
+#include <QWidget>
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#endif
 
 namespace corvana::qt {
-
-#if defined(CORVANA_HAVE_XCB)
 
 namespace {
 
@@ -168,12 +163,6 @@ private:
     std::array<xcb_atom_t, AtomCount> m_atoms{};
 };
 
-#else
-
-class X11Window {};
-
-#endif
-
 namespace {
 
 // How long the window refuses the focus at most, should the window manager
@@ -203,7 +192,6 @@ AlarmAttention::~AlarmAttention() {
 void AlarmAttention::setAlarm(bool on) {
     if (on == m_on) return;
     m_on = on;
-#if defined(CORVANA_HAVE_XCB)
     if (!m_x11) {
         const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
         if (x11 && x11->connection()) {
@@ -251,7 +239,6 @@ void AlarmAttention::setAlarm(bool on) {
         m_x11->flush();
         return;
     }
-#endif
     if (!on) return;
     if (m_window.isMinimized()) {
         m_window.setAttribute(Qt::WA_ShowWithoutActivating);
@@ -261,18 +248,15 @@ void AlarmAttention::setAlarm(bool on) {
 }
 
 void AlarmAttention::restoreInput() {
-#if defined(CORVANA_HAVE_XCB)
     if (!m_inputWithheld || !m_x11) return;
     m_inputWithheld = false;
     m_inputFallback.stop();
     m_inputSettle.stop();
     m_x11->setHints(m_on, true);
     m_x11->flush();
-#endif
 }
 
 bool AlarmAttention::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) {
-#if defined(CORVANA_HAVE_XCB)
     if (!m_inputWithheld || !m_x11 || eventType != "xcb_generic_event_t") return false;
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
     if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
@@ -290,10 +274,6 @@ bool AlarmAttention::nativeEventFilter(const QByteArray &eventType, void *messag
         m_inputSettle.start();
     else
         m_inputSettle.stop();
-#else
-    Q_UNUSED(eventType);
-    Q_UNUSED(message);
-#endif
     return false;
 }
 

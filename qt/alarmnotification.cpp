@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "alarmnotification.h"
 
-#if defined(CORVANA_HAVE_DBUS)
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -10,11 +9,8 @@
 #include <QGuiApplication>
 #include <QThread>
 #include <QVariantMap>
-#endif
 
 namespace corvana::qt {
-
-#if defined(CORVANA_HAVE_DBUS)
 
 namespace {
 
@@ -151,17 +147,5 @@ void AlarmNotification::close() {
     QMetaObject::invokeMethod(
         client, [client] { client->close(); }, Qt::QueuedConnection);
 }
-
-#else
-
-// No notification service to tell.
-class NotificationClient {};
-
-AlarmNotification::AlarmNotification(QObject *parent) : QObject(parent) {}
-AlarmNotification::~AlarmNotification() = default;
-void AlarmNotification::show(const QString &, const QString &) {}
-void AlarmNotification::close() {}
-
-#endif
 
 }  // namespace corvana::qt

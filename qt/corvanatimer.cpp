@@ -7,18 +7,14 @@
 #include "corvana.h"
 #include "fixedwindow.h"
 #include "windowgonewatch.h"
-#include "x11keyrepeat.h"
-
-#if defined(CORVANA_HAVE_XCB)
 #include "x11/closethroughmodal.h"
 #include "x11/platformchoice.h"
 #include "x11/quietrepaint.h"
-#endif
+#include "x11keyrepeat.h"
 
 using namespace Qt::StringLiterals;
 
 int main(int argc, char *argv[]) {
-#if defined(CORVANA_HAVE_XCB)
     corvana::qt::DisplayProbe display(argc, argv);
     if (!display.failure().empty()) {
         std::fprintf(stderr, "corvana-timer: %s\n", display.failure().c_str());
@@ -26,11 +22,8 @@ int main(int argc, char *argv[]) {
     }
     corvana::qt::preferPlatformWithStayOnTop(display);
     corvana::qt::avoidSharedMemoryImages();
-#endif
     QApplication app(argc, argv);
-#if defined(CORVANA_HAVE_XCB)
     display.close();
-#endif
     QGuiApplication::setDesktopFileName(u"org.corvana.Timer"_s);
     QGuiApplication::setWindowIcon(corvana::qt::appIcon());
     // Qt empties its pixmap cache on a timer 30 s after the style last cached
@@ -44,9 +37,7 @@ int main(int argc, char *argv[]) {
     corvana::qt::FixedWindow fixedWindow;
 
     corvana::qt::TMainForm MainForm;
-#if defined(CORVANA_HAVE_XCB)
     corvana::qt::CloseThroughModal closeThroughModal(MainForm);
-#endif
     fixedWindow.keep(MainForm);
     corvana::qt::WindowGoneWatch windowGone(MainForm);
     MainForm.showCentred();

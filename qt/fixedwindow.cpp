@@ -1,17 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "fixedwindow.h"
 
+#include <xcb/xcb.h>
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
-
-#if defined(CORVANA_HAVE_XCB)
-#include <xcb/xcb.h>
-
 #include <cstdlib>
 #include <cstring>
-#endif
 
 namespace corvana::qt {
 namespace {
@@ -20,7 +17,6 @@ constexpr std::chrono::milliseconds RestoreDelay{100};
 
 }  // namespace
 
-#if defined(CORVANA_HAVE_XCB)
 namespace {
 
 constexpr char MotifHintsName[] = "_MOTIF_WM_HINTS";
@@ -65,10 +61,8 @@ xcb_connection_t *connectionOf(void *connection) {
 }
 
 }  // namespace
-#endif
 
 FixedWindow::FixedWindow() {
-#if defined(CORVANA_HAVE_XCB)
     const auto *x11 =
         qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
@@ -76,27 +70,20 @@ FixedWindow::FixedWindow() {
     m_connection = connection;
     m_atomRequest =
         xcb_intern_atom(connection, 0, std::strlen(MotifHintsName), MotifHintsName).sequence;
-#endif
 }
 
 void FixedWindow::keep(QWidget &form) {
-#if defined(CORVANA_HAVE_XCB)
     if (!m_connection || m_form) return;
     m_form = &form;
     m_form->installEventFilter(this);
     qGuiApp->installNativeEventFilter(this);
     if (m_form->internalWinId()) writeHints();
-#else
-    Q_UNUSED(form);
-#endif
 }
 
 FixedWindow::~FixedWindow() {
     if (qGuiApp) qGuiApp->removeNativeEventFilter(this);
-#if defined(CORVANA_HAVE_XCB)
     // An answer never taken would stay queued in the connection.
     if (m_atomRequest) xcb_discard_reply(connectionOf(m_connection), m_atomRequest);
-#endif
 }
 
 bool FixedWindow::eventFilter(QObject *watched, QEvent *event) {
@@ -140,7 +127,6 @@ void FixedWindow::restore() {
         m_form->setWindowState(state & ~large);
         return;
     }
-#if defined(CORVANA_HAVE_XCB)
     // The size alone: QWidget::resize() would send the position Qt last
     // heard of too, which may be the large window's.
     // X counts device pixels.
@@ -151,11 +137,9 @@ void FixedWindow::restore() {
                          static_cast<xcb_window_t>(m_form->internalWinId()),
                          XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
     xcb_flush(connectionOf(m_connection));
-#endif
 }
 
 bool FixedWindow::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) {
-#if defined(CORVANA_HAVE_XCB)
     if (!m_form || !m_atom || eventType != "xcb_generic_event_t") return false;
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
     if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
@@ -167,15 +151,10 @@ bool FixedWindow::nativeEventFilter(const QByteArray &eventType, void *message, 
     // handled: a write after ours is Qt's.
     if (static_cast<std::int16_t>(change->sequence - static_cast<std::uint16_t>(m_lastWrite)) > 0)
         writeHints();
-#else
-    Q_UNUSED(eventType);
-    Q_UNUSED(message);
-#endif
     return false;
 }
 
 void FixedWindow::writeHints() {
-#if defined(CORVANA_HAVE_XCB)
     xcb_connection_t *connection = connectionOf(m_connection);
     if (m_atomRequest) {
         xcb_intern_atom_reply_t *reply =
@@ -190,7 +169,6 @@ void FixedWindow::writeHints() {
                                       static_cast<xcb_window_t>(m_form->internalWinId()), m_atom,
                                       m_atom, 32, sizeof hints / sizeof(std::uint32_t), &hints)
                       .sequence;
-#endif
 }
 
 }  // namespace corvana::qt

@@ -1,26 +1,22 @@
 // SPDX-License-Identifier: MIT
 #include "windowgonewatch.h"
 
+#include <xcb/xcb.h>
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QWidget>
-
-#if defined(CORVANA_HAVE_XCB)
-#include <xcb/xcb.h>
-#endif
 
 namespace corvana::qt {
 
 using namespace Qt::StringLiterals;
 
 WindowGoneWatch::WindowGoneWatch(QWidget &window) : m_window(window) {
-#if defined(CORVANA_HAVE_XCB)
     // Qt selects the structure events on its windows, so the destruction
     // comes without a request of its own.
     if (qGuiApp && qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
         qGuiApp->installNativeEventFilter(this);
-#endif
 }
 
 WindowGoneWatch::~WindowGoneWatch() {
@@ -28,7 +24,6 @@ WindowGoneWatch::~WindowGoneWatch() {
 }
 
 bool WindowGoneWatch::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) {
-#if defined(CORVANA_HAVE_XCB)
     if (eventType != "xcb_generic_event_t") return false;
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
     if ((event->response_type & 0x7f) != XCB_DESTROY_NOTIFY) return false;
@@ -43,10 +38,6 @@ bool WindowGoneWatch::nativeEventFilter(const QByteArray &eventType, void *messa
     // exit(), not quit(): it also ends the warning box's loop, and asks no
     // window whether it may close.
     QCoreApplication::exit(0);
-#else
-    Q_UNUSED(eventType);
-    Q_UNUSED(message);
-#endif
     return false;
 }
 

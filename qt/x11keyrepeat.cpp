@@ -1,21 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "x11keyrepeat.h"
 
-#include <QGuiApplication>
-
-#if defined(CORVANA_HAVE_XCB)
 #include <xcb/xcb.h>
+
+#include <QGuiApplication>
 // xkb.h names a struct member "explicit".
 #define explicit explicit_
 #include <xcb/xkb.h>
 #undef explicit
 
 #include <cstdlib>
-#endif
 
 namespace corvana::qt {
 
-#if defined(CORVANA_HAVE_XCB)
 namespace {
 
 xcb_connection_t *connectionOf(void *connection) {
@@ -29,10 +26,8 @@ bool handled(unsigned eventSequence, unsigned request) {
 }
 
 }  // namespace
-#endif
 
 X11KeyRepeat::X11KeyRepeat() {
-#if defined(CORVANA_HAVE_XCB)
     const auto *x11 =
         qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
@@ -46,20 +41,16 @@ X11KeyRepeat::X11KeyRepeat() {
         xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0);
     xcb_discard_reply(connection, cookie.sequence);
     qGuiApp->installNativeEventFilter(this);
-#endif
 }
 
 X11KeyRepeat::~X11KeyRepeat() {
     if (qGuiApp) qGuiApp->removeNativeEventFilter(this);
-#if defined(CORVANA_HAVE_XCB)
     if (m_keymapRequest) xcb_discard_reply(connectionOf(m_connection), m_keymapRequest);
     for (const auto &[window, events] : m_windowEvents)
         if (events.request) xcb_discard_reply(connectionOf(m_connection), events.request);
-#endif
 }
 
 bool X11KeyRepeat::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) {
-#if defined(CORVANA_HAVE_XCB)
     if (eventType != "xcb_generic_event_t") return false;
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
     switch (event->response_type & 0x7f) {
@@ -114,15 +105,9 @@ bool X11KeyRepeat::nativeEventFilter(const QByteArray &eventType, void *message,
         default:
             return false;
     }
-#else
-    Q_UNUSED(eventType);
-    Q_UNUSED(message);
-    return false;
-#endif
 }
 
 void X11KeyRepeat::selectKeymap(std::uint32_t window) {
-#if defined(CORVANA_HAVE_XCB)
     xcb_connection_t *connection = connectionOf(m_connection);
     auto &events = m_windowEvents[window];
     if (!events.known) {
@@ -146,13 +131,9 @@ void X11KeyRepeat::selectKeymap(std::uint32_t window) {
     const auto cookie =
         xcb_change_window_attributes_checked(connection, window, XCB_CW_EVENT_MASK, &mask);
     xcb_discard_reply(connection, cookie.sequence);
-#else
-    Q_UNUSED(window);
-#endif
 }
 
 void X11KeyRepeat::takeKeymap(unsigned eventSequence) {
-#if defined(CORVANA_HAVE_XCB)
     // An event from before the server handled the question came before its
     // answer, which is not there yet; after it, the answer is already here.
     if (!handled(eventSequence, m_keymapRequest)) return;
@@ -168,9 +149,6 @@ void X11KeyRepeat::takeKeymap(unsigned eventSequence) {
             m_heldOver.set(code);
     }
     std::free(reply);
-#else
-    Q_UNUSED(eventSequence);
-#endif
 }
 
 }  // namespace corvana::qt
