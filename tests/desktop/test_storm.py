@@ -35,8 +35,7 @@ class Storm(scenario.DesktopCase):
 
         # Settle what the storm left: the box closed, then watch a moment.
         if app.view().warning:
-            app.activate(app.find_window("Warning!", timeout=5))
-            app.keys("Return")
+            app.close_warning()
             app.wait_for(lambda v: v.warning is None, "%s: the box to close" % what)
         # A count changes the display within a second, but a count that ends
         # while we watch shows its full duration again, and an alarm's first
@@ -72,9 +71,7 @@ class Storm(scenario.DesktopCase):
                      "%s: a clear display after CLR" % what)
         app.click("RUN")  # acknowledges an alarm cleared by CLR, or warns
         if app.view().warning:
-            # On a busy machine the box can be seen before it has the focus.
-            app.activate(app.find_window("Warning!", timeout=5))
-            app.keys("Return")
+            app.close_warning()
             app.wait_for(lambda v: v.warning is None, "%s: the box to close" % what)
         self.run_to_alarm(app, ["1"])
         self.assertTrue(app.above(), "%s: the alarm after the storm should raise the window"

@@ -45,6 +45,15 @@ def fluxbox_menu_maximize(app):
     app.desk.x(["xdotool", "key", "Escape"], check=False)
 
 
+# What fluxbox offers a user or another client to resize a window with.
+FLUXBOX_REFUSALS = [
+    ("Maximize from the title bar's menu", fluxbox_menu_maximize),
+    ("a request to maximise", maximise),
+    ("a request to fill the screen", fill_screen),
+    ("another client's resize", resize_from_outside),
+]
+
+
 class FixedChecks:
     """Checks of the fixed window, for a test case of either program."""
 
@@ -138,12 +147,7 @@ class Fluxbox(FixedCase):
     wm = "fluxbox"
 
     def test_size_kept_under_fluxbox(self):
-        self.check_refusals([
-            ("Maximize from the title bar's menu", fluxbox_menu_maximize),
-            ("a request to maximise", maximise),
-            ("a request to fill the screen", fill_screen),
-            ("another client's resize", resize_from_outside),
-        ])
+        self.check_refusals(FLUXBOX_REFUSALS)
 
 
 class I3(FixedCase):

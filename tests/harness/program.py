@@ -8,7 +8,7 @@ import subprocess
 import time
 
 from . import pixels
-from .widgets import TITLE, read_view
+from .widgets import TITLE, WARNING_TITLE, read_view
 from .xsession import HarnessError, wait_until
 
 # Client coordinates of the controls: (x, y, w, h).
@@ -185,6 +185,15 @@ class App:
             if time.monotonic() >= deadline:
                 raise HarnessError("window %#x did not become active within %d s (active: %#x)"
                                    % (w, timeout, self.desk.active_window() or 0))
+
+    def close_warning(self, timeout=10):
+        """Closes the warning box with Enter, as a user does, where one is
+        still open. On a busy machine the box can be seen before it holds the
+        focus: it is given it first."""
+        box = self.find_window(WARNING_TITLE, timeout=5)
+        if box:
+            self.activate(box, timeout=timeout)
+            self.keys("Return")
 
     def keys(self, *keys, delay=40):
         """Types keys (xdotool key names) into whatever holds the focus."""

@@ -51,10 +51,8 @@ class Faults(winescenario.WineCase):
         for attempt in range(5):
             try:
                 # The box may also be closing already, from a Return of the batch.
-                box = app.find_window("Warning!", timeout=5) if app.view().warning else None
-                if box:
-                    app.activate(box, timeout=3)
-                    app.keys("Return")
+                if app.view().warning:
+                    app.close_warning(timeout=3)
                 app.activate(timeout=3)
                 return
             except HarnessError:
@@ -85,8 +83,7 @@ class Faults(winescenario.WineCase):
         app.close()
         if app.view().warning:
             # A box still open keeps the window from closing; close it, then the window.
-            app.activate(app.find_window("Warning!", timeout=5))
-            app.keys("Return")
+            app.close_warning()
             app.close()
         self.assertEqual(0, app.wait_exit(10), "%s: expected exit code 0 after %d events"
                          % (what, sent))

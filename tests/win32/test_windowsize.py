@@ -5,8 +5,7 @@ it anyway (fluxbox and i3), as the desktop tests check it for the Linux program.
 import unittest
 
 import winescenario
-from test_windowfaults import (FixedChecks, fill_screen, fluxbox_menu_maximize, maximise,
-                               resize_from_outside)
+from test_windowfaults import FLUXBOX_REFUSALS, FixedChecks, fill_screen, resize_from_outside
 
 
 class Fluxbox(FixedChecks, winescenario.WineCase):
@@ -19,12 +18,7 @@ class Fluxbox(FixedChecks, winescenario.WineCase):
     place_slack = None
 
     def test_size_kept_under_fluxbox(self):
-        self.check_refusals([
-            ("Maximize from the title bar's menu", fluxbox_menu_maximize),
-            ("a request to maximise", maximise),
-            ("a request to fill the screen", fill_screen),
-            ("another client's resize", resize_from_outside),
-        ])
+        self.check_refusals(FLUXBOX_REFUSALS)
 
 
 class I3(FixedChecks, winescenario.WineCase):

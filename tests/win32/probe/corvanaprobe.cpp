@@ -21,23 +21,11 @@
 namespace {
 
 using corvana::probe::boolean;
+using corvana::probe::classOf;
 using corvana::probe::quoted;
+using corvana::probe::textOf;
 using corvana::win32::MainFormClass;
 using corvana::win32::MainFormTitle;
-
-// WM_GETTEXT, which answers for windows of other processes too.
-std::wstring textOf(HWND window) {
-    wchar_t buffer[512];
-    const LRESULT length =
-        SendMessageW(window, WM_GETTEXT, std::size(buffer), reinterpret_cast<LPARAM>(buffer));
-    return std::wstring(buffer, static_cast<std::size_t>(length));
-}
-
-std::wstring classOf(HWND window) {
-    wchar_t buffer[256];
-    const int length = GetClassNameW(window, buffer, static_cast<int>(std::size(buffer)));
-    return std::wstring(buffer, static_cast<std::size_t>(length));
-}
 
 std::string rect(const RECT &r) {
     char out[96];

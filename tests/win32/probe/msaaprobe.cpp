@@ -156,19 +156,6 @@ std::string readTree() {
     return out + "]}";
 }
 
-std::wstring windowText(HWND window) {
-    wchar_t buffer[256];
-    const LRESULT length =
-        SendMessageW(window, WM_GETTEXT, std::size(buffer), reinterpret_cast<LPARAM>(buffer));
-    return std::wstring(buffer, static_cast<std::size_t>(length));
-}
-
-std::wstring windowClass(HWND window) {
-    wchar_t buffer[256];
-    const int length = GetClassNameW(window, buffer, static_cast<int>(std::size(buffer)));
-    return std::wstring(buffer, static_cast<std::size_t>(length));
-}
-
 std::string presence() {
     HWND main = FindWindowW(MainFormClass, MainFormTitle);
     if (!main) return "{\"found\":false}";
@@ -176,7 +163,7 @@ std::string presence() {
     return std::string("{\"found\":true,\"iconic\":") + boolean(IsIconic(main)) +
            ",\"visible\":" + boolean(IsWindowVisible(main)) +
            ",\"foreground_is_main\":" + boolean(fg == main) +
-           ",\"foreground\":" + (fg ? quoted(windowClass(fg)) : std::string("null")) + "}";
+           ",\"foreground\":" + (fg ? quoted(classOf(fg)) : std::string("null")) + "}";
 }
 
 // The alerts and the value changes heard, kept by the listening thread until
@@ -199,8 +186,8 @@ void CALLBACK onEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG
     }
     VariantClear(&element);
     const std::string line = "{\"event\":" + std::to_string(event) +
-                             ",\"window_class\":" + quoted(window ? windowClass(window) : L"") +
-                             ",\"window_text\":" + quoted(window ? windowText(window) : L"") +
+                             ",\"window_class\":" + quoted(window ? classOf(window) : L"") +
+                             ",\"window_text\":" + quoted(window ? textOf(window) : L"") +
                              ",\"object_id\":" + std::to_string(object) +
                              ",\"child_id\":" + std::to_string(child) + ",\"object\":" + named +
                              "}";

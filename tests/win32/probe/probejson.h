@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// The bits of JSON the probe's answers are made of.
+// The bits of JSON the probe's answers are made of, and the window texts
+// they carry.
 
 #include <windows.h>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 namespace corvana::probe {
@@ -38,5 +40,19 @@ inline std::string quoted(const std::wstring &text) {
 }
 
 inline const char *boolean(bool b) { return b ? "true" : "false"; }
+
+// WM_GETTEXT, which answers for windows of other processes too.
+inline std::wstring textOf(HWND window) {
+    wchar_t buffer[512];
+    const LRESULT length =
+        SendMessageW(window, WM_GETTEXT, std::size(buffer), reinterpret_cast<LPARAM>(buffer));
+    return std::wstring(buffer, static_cast<std::size_t>(length));
+}
+
+inline std::wstring classOf(HWND window) {
+    wchar_t buffer[256];
+    const int length = GetClassNameW(window, buffer, static_cast<int>(std::size(buffer)));
+    return std::wstring(buffer, static_cast<std::size_t>(length));
+}
 
 }  // namespace corvana::probe
