@@ -32,8 +32,12 @@ class Recording(scenario.DesktopCase):
         with self.desk.record() as rec:
             for _ in range(6):
                 t0 = time.monotonic()
-                self.desk.spawn("pacat", ["pacat", "--playback", "--raw", "--format=s16le",
-                                          "--rate=%d" % RATE, "--channels=1", path])
+                player = self.desk.spawn("pacat", ["pacat", "--playback", "--raw",
+                                                   "--format=s16le", "--rate=%d" % RATE,
+                                                   "--channels=1", path])
+                # Played out before the next starts: on a busy machine a late
+                # player would otherwise run into the next burst.
+                player.wait(timeout=30)
                 time.sleep(max(0.0, scenario.BEEP_S - (time.monotonic() - t0)))
             rec.stop(tail=0.8)
         # Their spacing is this loop's, on the wall clock: only the bursts themselves are known.
