@@ -105,24 +105,38 @@ class Accessible(winescenario.WineCase):
         self.assertEqual([], self.desk.probe.ask(b"heard\n", "alerts")["alerts"],
                          "expected nothing more announced once acknowledged")
 
+    def changes_heard(self, enough, timeout):
+        """The names of the fields whose value changes were heard, taken until
+        enough(names) holds or the time is up. Out of context, the events come a
+        moment after the change, and on a busy machine well after it."""
+        names = []
+        deadline = time.monotonic() + timeout
+        while not enough(names) and time.monotonic() < deadline:
+            time.sleep(0.05)
+            names += [(c["object"] or {}).get("name") for c in
+                      self.desk.probe.ask(b"changed\n", "value changes")["changes"]]
+        return names
+
     def test_each_tick_announces_only_the_fields_it_changed(self):
         # 00:01:01: the first tick changes the seconds, the second the minutes
         # and the seconds, the third the seconds; the hours never change.
         app = self.launch()
         listening = self.desk.probe.ask(b"listen\n", "to start listening")
         self.assertTrue(listening["listening"], "expected SetWinEventHook to take")
-        self.start_countdown(app, ["1", "0", "1"])
-        self.desk.probe.ask(b"changed\n", "the changes while typing")
+        app.type("1", "0", "1")
+        app.wait_for(lambda v: v.time == "00:01:01", "the digits typed")
+        # Typing changes the seconds three times and the minutes once; those are
+        # heard out before the count starts, so none is taken for a tick's.
+        self.changes_heard(lambda n: len(n) >= 4, timeout=3)
+        app.keys("Return")
         app.wait_for(lambda v: v.time == "00:00:58", "three ticks", timeout=10)
-        # Out of context, the events come a moment after the change.
-        time.sleep(0.5)
-        changes = self.desk.probe.ask(b"changed\n", "value changes")["changes"]
-        named = [(c["object"] or {}).get("name") for c in changes]
-        self.assertEqual({"Minutes": 1, "Seconds": 3},
-                         {n: named.count(n) for n in set(named)},
+        expected = {"Minutes": 1, "Seconds": 3}
+        named = self.changes_heard(
+            lambda n: all(n.count(k) >= c for k, c in expected.items()) or
+            any(k not in expected for k in n), timeout=2)
+        self.assertEqual(expected, {n: named.count(n) for n in set(named)},
                          "expected each field that changed announced once per change and no "
                          "other, heard %s" % named)
-
 
 if __name__ == "__main__":
     unittest.main()
