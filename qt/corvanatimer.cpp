@@ -5,12 +5,12 @@
 
 #include "appicon.h"
 #include "corvana.h"
-#include "fixedwindow.h"
-#include "windowgonewatch.h"
 #include "x11/closethroughmodal.h"
+#include "x11/fixedwindow.h"
+#include "x11/keyrepeat.h"
 #include "x11/platformchoice.h"
 #include "x11/quietrepaint.h"
-#include "x11keyrepeat.h"
+#include "x11/windowgonewatch.h"
 
 using namespace Qt::StringLiterals;
 

@@ -342,7 +342,7 @@ LRESULT CALLBACK windowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
-void describeForScreenReaders(HWND window) {
+void installAccessibility(HWND window) {
     std::size_t slot = 0;
     for (const FieldName &f : FieldNames) hook(slot++, GetDlgItem(window, f.id), labelProc, f.name);
     for (int id : Colons) hook(slot++, GetDlgItem(window, id), labelProc, nullptr);

@@ -11,7 +11,7 @@ namespace corvana::win32 {
 // window holds an alert, "Time is up", that announceAlarm() raises. Everything
 // else reads as the system's standard objects make it. Call once the labels
 // are made; COM starts only when a reader first asks for one of these.
-void describeForScreenReaders(HWND window);
+void installAccessibility(HWND window);
 
 // Tells assistive technology that the alarm has started (EVENT_SYSTEM_ALERT
 // on the window's alert). Nothing shows on screen.

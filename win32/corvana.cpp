@@ -83,7 +83,7 @@ LRESULT TMainForm::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_CREATE:
             m_tone.setWindow(m_window);
             loadDescription();
-            describeForScreenReaders(m_window);
+            installAccessibility(m_window);
             FormCreate();
             return 0;
         case WM_ERASEBKGND: {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "x11keyrepeat.h"
+#include "keyrepeat.h"
 
 #include <xcb/xcb.h>
 
