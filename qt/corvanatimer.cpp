@@ -5,6 +5,7 @@
 
 #include "appicon.h"
 #include "corvana.h"
+#include "endonsignal.h"
 #include "x11/closethroughmodal.h"
 #include "x11/fixedwindow.h"
 #include "x11/keyrepeat.h"
@@ -24,6 +25,9 @@ int main(int argc, char *argv[]) {
     corvana::qt::avoidSharedMemoryImages();
     QApplication app(argc, argv);
     display.close();
+    // Before the window, so that the window is gone when a signal that ended
+    // the program is raised again.
+    corvana::qt::EndOnSignal endOnSignal;
     QGuiApplication::setDesktopFileName(u"org.corvana.Timer"_s);
     QGuiApplication::setWindowIcon(corvana::qt::appIcon());
     // Qt empties its pixmap cache on a timer 30 s after the style last cached

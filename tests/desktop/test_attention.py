@@ -7,6 +7,7 @@ import contextlib
 import json
 import os
 import re
+import signal
 import time
 import unittest
 
@@ -373,6 +374,31 @@ class Attention(WhereverTheWindowIs):
                          "expected the second notification closed as the program ended")
         self.assertTrue(wait_until(lambda: dunst.displayed() == 0, 3),
                         "expected no notification left, dunst shows %s" % dunst.displayed())
+
+    def test_notification_closes_when_a_signal_ends_the_program(self):
+        # kill, a session ending, the terminal it was started from going: the
+        # program ends by the signal, as before, but not before its notification.
+        dunst = Dunst(self.desk)
+        bus = NotificationBus(self.desk)
+        closed = []
+        for count, name in enumerate(("SIGTERM", "SIGHUP"), start=1):
+            with self.subTest(name):
+                number = getattr(signal, name)
+                app = self.launch()
+                self.start_countdown(app, ["3"])
+                self.run_to_alarm(app, start=lambda: None)
+                closed.append(self.notice(bus, count, "%s, the alarm" % name))
+                self.assertTrue(wait_until(lambda: dunst.displayed() == 1, 3),
+                                "%s: expected dunst to show the notification" % name)
+                app.proc.send_signal(number)
+                self.assertEqual(-number, app.wait_exit(10),
+                                 "%s: expected the program ended by the signal within 10 s; "
+                                 "stderr %s" % (name, app.stderr_lines()[-5:]))
+                self.assertEqual(closed, bus.closed(),
+                                 "%s: expected the notification closed on the way out" % name)
+                self.assertTrue(wait_until(lambda: dunst.displayed() == 0, 3),
+                                "%s: expected no notification left, dunst shows %s"
+                                % (name, dunst.displayed()))
 
     def test_notification_shows_over_a_fullscreen_window(self):
         dunst = Dunst(self.desk)
