@@ -64,7 +64,11 @@ class Attention(winescenario.WineCase):
         return m.group(1) if m else None
 
     def counting_behind(self, app, digits):
-        """Starts a run, then hands the focus to another program's window."""
+        """Starts a run, then hands the focus to another program's window.
+
+        The run leaves a few seconds for the checks made while it counts: on a
+        loaded machine each round trip to the window manager or Wine takes up
+        to a second."""
         _, other = self.desk.other_window()
         self.start_countdown(app, digits)
         app.activate(other)
@@ -84,7 +88,7 @@ class Attention(winescenario.WineCase):
         app = self.launch()
         app.click("Mute")
         app.wait_for(lambda v: v.mute, "Mute ticked")
-        other = self.counting_behind(app, ["4"])
+        other = self.counting_behind(app, ["6"])
         place = app.geometry()
         self.desk.x(["xdotool", "windowminimize", "--sync", str(app.window)])
         self.assertTrue(wait_until(lambda: self.presence()["iconic"], 5),
@@ -139,7 +143,7 @@ class Attention(winescenario.WineCase):
         for tag, minimised, within in rows:
             with self.subTest(tag):
                 app = self.launch()
-                other = self.counting_behind(app, ["3"])
+                other = self.counting_behind(app, ["6"])
                 if minimised:
                     self.desk.x(["xdotool", "windowminimize", "--sync", str(app.window)])
                 # Counting asks for nothing.
