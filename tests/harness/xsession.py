@@ -46,10 +46,22 @@ def _die_with_parent():
     _libc.prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
+def _pid_namespace(pid="self"):
+    try:
+        return os.readlink("/proc/%s/ns/pid" % pid)
+    except OSError:
+        return None
+
+
 def sweep_orphans():
     """Kills what a killed earlier run left: processes whose owning test process is gone."""
+    # The owner is named by a pid of the namespace the run was in. A run in a
+    # container or a chroot with a pid namespace of its own is visible here
+    # too, and its owners' pids mean nothing in ours: left in, the host's
+    # tests killed the desktops of the container's tests running beside them.
+    own = _pid_namespace()
     for d in os.listdir("/proc"):
-        if not d.isdigit():
+        if not d.isdigit() or _pid_namespace(d) != own:
             continue
         try:
             with open("/proc/%s/environ" % d, "rb") as f:
