@@ -30,7 +30,7 @@ import tempfile
 import time
 
 from harness import desktop
-from harness.desktop import TITLE, WARNING_TITLE
+from harness.desktop import TITLE, WARNING_TITLE, HarnessError
 
 # Debian's 64-bit loader; CORVANA_WINE names the one the build found.
 WINE64 = "/usr/lib/wine/wine64"
@@ -95,30 +95,53 @@ def ensure_template(path=None):
     """Makes the template prefix unless a finished one for this Wine is there; returns it."""
     path = path or template_dir()
     stamp = os.path.join(path, ".corvana-ready")
-    version = installation()
+    # A template made before the user folders were kept inside it is made again.
+    ready = installation() + "\nuser folders inside the prefix"
     os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
     with open(path + ".lock", "w") as lock:
         # Tests started side by side wait for the one that makes it.
         fcntl.flock(lock, fcntl.LOCK_EX)
         try:
             with open(stamp) as f:
-                if f.read() == version:
+                if f.read() == ready:
                     return path
         except OSError:
             pass
         shutil.rmtree(path, ignore_errors=True)
         work = path + ".new"
         shutil.rmtree(work, ignore_errors=True)
-        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": os.environ.get(
-            "HOME", "/tmp"), "WINEPREFIX": work, **WINE_ENV}
+        # Wine links the user's Desktop, Documents and the like into the home
+        # it is given when that home exists: with the caller's, every copy of
+        # the prefix would reach into it. A home that does not exist yet
+        # leaves them folders of the prefix.
+        home = path + ".home"
+        shutil.rmtree(home, ignore_errors=True)
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home,
+               "WINEPREFIX": work, **WINE_ENV}
         subprocess.run([loader(), "wineboot", "--init"], env=env, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
         # The registry reaches the disk when the prefix's server ends.
         subprocess.run(["wineserver", "-w"], env=env, check=True, timeout=120)
+        shutil.rmtree(home, ignore_errors=True)
+        outside = links_out_of(work)
+        if outside:
+            raise HarnessError("the new prefix links out of itself: %s" % outside)
         with open(os.path.join(work, ".corvana-ready"), "w") as f:
-            f.write(version)
+            f.write(ready)
         os.rename(work, path)
     return path
+
+
+def links_out_of(prefix):
+    """The links under the prefix's user folders that lead outside it."""
+    top = os.path.realpath(prefix)
+    found = []
+    for parent, dirs, files in os.walk(os.path.join(prefix, "drive_c", "users")):
+        for name in dirs + files:
+            link = os.path.join(parent, name)
+            if os.path.islink(link) and not os.path.realpath(link).startswith(top + os.sep):
+                found.append("%s -> %s" % (link, os.readlink(link)))
+    return found
 
 
 # --------------------------------------------------------------------------
