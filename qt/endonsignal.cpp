@@ -39,8 +39,8 @@ EndOnSignal::EndOnSignal() {
     struct sigaction action = {};
     action.sa_handler = onEndingSignal;
     sigemptyset(&action.sa_mask);
-    // SA_RESETHAND: the handler serves once, so a second signal ends the
-    // program at once if ending it cleanly hangs.
+    // SA_RESETHAND: each handler serves once, so the same signal sent again
+    // ends the program at once if ending it cleanly hangs.
     action.sa_flags = SA_RESTART | SA_RESETHAND;
     for (const int signal : EndingSignals) {
         struct sigaction before = {};

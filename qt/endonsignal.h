@@ -14,7 +14,7 @@ namespace corvana::qt {
 // notification is closed, where the default action would leave it showing
 // for a timer that is gone. Once everything made after it is gone, the
 // signal is raised again, so that whoever sent it sees the program end by
-// it. A second signal while the program ends ends it at once.
+// it. The same signal sent again while the program ends ends it at once.
 //
 // Make it after the application object and before the window.
 class EndOnSignal : public QObject {
