@@ -138,5 +138,6 @@ class Accessible(winescenario.WineCase):
                          "expected each field that changed announced once per change and no "
                          "other, heard %s" % named)
 
+
 if __name__ == "__main__":
     unittest.main()
