@@ -1,0 +1,280 @@
+# SPDX-License-Identifier: MIT
+"""What the user can do on the alarm's notification, where the notification
+service offers actions: Stop acknowledges the alarm as STP does, and a click on
+the notification's body brings the timer with the keyboard focus. A service
+without actions gets the notification alone. The icon travels with it, so it
+shows whether the program is installed or not."""
+
+import json
+import os
+import subprocess
+import time
+import unittest
+
+from harness import scenario
+from harness.desktop import PYTHON, HarnessError, wait_until
+from test_attention import DUNSTRC, wm_state
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FAKE_SERVICE = os.path.join(HERE, "fake_notifications.py")
+# The icon as the program has it built in: 64 x 64, B, G, R, A.
+ICON = os.path.join(HERE, "..", "..", "res", "icons", "64.bgra")
+ACTIONS = ["default", "Show the timer", "stop", "Stop"]
+# What a user waits for the notification, or for the window to come forward.
+SHOWN_S = 5.0
+
+
+class Daemon:
+    """A notification daemon from Debian on the private desktop, and a user's
+    hand on its notification."""
+
+    name = ""
+
+    def __init__(self, desk):
+        self.desk = desk
+
+    def up(self, timeout=10):
+        """Waits until the daemon owns the service's name on the session bus."""
+        def owned():
+            out = self.desk.x(["dbus-send", "--session", "--print-reply",
+                               "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                               "org.freedesktop.DBus.NameHasOwner",
+                               "string:org.freedesktop.Notifications"], check=False)
+            return "boolean true" in out
+        if not wait_until(owned, timeout):
+            raise HarnessError("%s did not take the notification service's name" % self.name)
+
+    def windows(self):
+        """Its notification windows on screen: [(x, y, w, h)]."""
+        out = self.desk.x(["xdotool", "search", "--all", "--onlyvisible", *self.search],
+                          check=False)
+        return [self.desk.geometry(int(w)) for w in out.split()]
+
+    def showing(self):
+        return len(self.windows())
+
+    def click(self, x, y):
+        self.desk.x(["xdotool", "mousemove", str(x), str(y), "click", "1",
+                     "mousemove", str(self.desk.width - 1), str(self.desk.height - 1)])
+
+
+class Dunst(Daemon):
+    """dunst's actions are in its context menu, which it hands to a dmenu-like
+    program: here one that picks Stop. Its default action is `dunstctl action`."""
+
+    name = "dunst"
+    search = ["--class", "^Dunst$"]
+
+    def __init__(self, desk):
+        super().__init__(desk)
+        self.menu = os.path.join(desk.root, "menu.txt")
+        pick = os.path.join(desk.root, "pick-stop.sh")
+        with open(pick, "w") as f:
+            f.write("#!/bin/sh\ntee %s | grep -m1 '^#Stop '\n" % self.menu)
+        os.chmod(pick, 0o755)
+        conf = os.path.join(desk.root, "dunstrc")
+        with open(conf, "w") as f:
+            f.write(DUNSTRC.replace("[global]", "[global]\n    dmenu = %s" % pick, 1))
+        desk.spawn("dunst", ["dunst", "-config", conf])
+        self.up()
+
+    def showing(self):
+        out = self.desk.x(["dunstctl", "count", "displayed"], check=False).strip()
+        return int(out) if out.isdigit() else None
+
+    def stop(self):
+        self.desk.x(["dunstctl", "context"])
+
+    def show_timer(self):
+        self.desk.x(["dunstctl", "action", "0"])
+
+
+class NotificationDaemon(Daemon):
+    """GNOME's notification-daemon: the buttons along the bottom right; the default
+    action has none, it is a click on the text."""
+
+    name = "notification-daemon"
+    search = ["--name", "^Notification$"]
+
+    def __init__(self, desk):
+        super().__init__(desk)
+        desk.spawn("notification-daemon", ["/usr/lib/notification-daemon/notification-daemon"])
+        self.up()
+
+    def stop(self):
+        # The one button, "Stop", sits 78 px from the right and 39 px from the bottom.
+        x, y, w, h = self.windows()[0]
+        self.click(x + w - 78, y + h - 39)
+
+    def show_timer(self):
+        x, y, _, _ = self.windows()[0]
+        self.click(x + 100, y + 50)
+
+
+class Xfce4Notifyd(Daemon):
+    """Xfce's daemon: a button per action, the default's too, named by its label; a
+    click on the text only dismisses the notification."""
+
+    name = "xfce4-notifyd"
+    search = ["--class", "^xfce4-notifyd$"]
+
+    def __init__(self, desk):
+        super().__init__(desk)
+        desk.spawn("xfce4-notifyd", ["/usr/lib/x86_64-linux-gnu/xfce4/notifyd/xfce4-notifyd"])
+        self.up()
+
+    def stop(self):
+        # The last of the two buttons along the bottom.
+        x, y, w, h = self.windows()[0]
+        self.click(x + w - 72, y + h - 31)
+
+    def show_timer(self):
+        # The first button, "Show the timer".
+        x, y, _, h = self.windows()[0]
+        self.click(x + 71, y + h - 31)
+
+
+class FakeService:
+    """fake_notifications.py on the session bus: what the program sent, and signals on
+    command."""
+
+    def __init__(self, desk, capabilities):
+        self.path = os.path.join(desk.root, "logs", "fake-notifications.out")
+        self.proc = desk.spawn("fake-notifications", [PYTHON, FAKE_SERVICE, *capabilities],
+                               stdout=open(self.path, "wb"), stdin=subprocess.PIPE)
+        if not wait_until(lambda: {"ready": True} in self.records(), 10):
+            raise HarnessError("the fake notification service did not take its name")
+
+    def records(self):
+        with open(self.path) as f:
+            return [json.loads(line) for line in f if line.strip()]
+
+    def calls(self, method):
+        return [r for r in self.records() if r.get("method") == method]
+
+    def send(self, line):
+        """Emits a signal (see fake_notifications.py) and waits until it is on the bus."""
+        self.proc.stdin.write((line + "\n").encode())
+        self.proc.stdin.flush()
+        if not wait_until(lambda: {"done": line} in self.records(), 5):
+            raise HarnessError("the fake service did not emit %r" % line)
+
+    def wait_notify(self, count, what):
+        ok = wait_until(lambda: len(self.calls("Notify")) >= count, SHOWN_S)
+        self.assertion = self.calls("Notify")
+        if not ok:
+            raise AssertionError("%s: expected %d Notify calls within %.0f s, saw %s"
+                                 % (what, count, SHOWN_S, self.calls("Notify")))
+        return self.calls("Notify")[count - 1]
+
+
+class NotificationCase(scenario.DesktopCase):
+    sound = True
+
+    def fullscreen_other(self):
+        """Another application fullscreen with the focus, as a video or a talk would be."""
+        proc, other = self.desk.other_window("a fullscreen application")
+        self.desk.x(["wmctrl", "-i", "-r", "%#x" % other, "-b", "add,fullscreen"])
+        self.assertTrue(wait_until(lambda: self.desk.geometry(other)[2:] == (
+            self.desk.width, self.desk.height), 3), "expected the other window fullscreen")
+        return other
+
+    def alarm_behind(self, app, other, restart=False):
+        """Runs a 2 s countdown (again) with the other window focused over the timer."""
+        if restart:
+            app.type("Return")
+        else:
+            self.start_countdown(app, ["2"])
+        app.activate(other)
+        self.run_to_alarm(app, start=lambda: None)
+
+    def assertFocused(self, app, what):
+        focused = wait_until(lambda: (self.desk.active_window(), self.desk.focus_window()) == (
+            app.window, app.window), SHOWN_S)
+        self.assertTrue(focused, "%s: expected the timer %#x active and focused within %.0f s, "
+                        "saw active %#x, focus %#x" % (what, app.window, SHOWN_S,
+                                                       self.desk.active_window() or 0,
+                                                       self.desk.focus_window() or 0))
+
+    def assertStoppedByStop(self, app, rec, what):
+        """RUN again and no tone from then on: the recording, running since before the
+        alarm, ends in silence well over the tones' half-second beat."""
+        app.wait_for(lambda v: v.caption == "RUN", "%s: the alarm acknowledged (caption RUN)"
+                     % what, timeout=SHOWN_S)
+        rec.stop(tail=2.0)
+        found = rec.bursts()
+        self.assertTrue(found, "%s: expected the alarm's tone before Stop" % what)
+        quiet = rec.seconds - found[-1].offset
+        self.assertGreater(quiet, 1.5, "%s: expected the tone gone after Stop, saw the last "
+                           "tone %.2f s before the end of the recording (%s)"
+                           % (what, quiet, [str(b) for b in found[-4:]]))
+
+
+class OnRealDaemons(NotificationCase):
+    """Each daemon from Debian that shows action buttons, driven as a user would."""
+
+    def stop_and_click(self, daemon_class):
+        daemon = daemon_class(self.desk)
+        what = daemon.name
+        app = self.launch()
+        other = self.fullscreen_other()
+
+        # Stop, pressed over the fullscreen window: the alarm ends there, and the
+        # fullscreen window keeps the focus.
+        rec = self.desk.record().start()
+        self.alarm_behind(app, other)
+        self.assertTrue(wait_until(lambda: daemon.showing() == 1, SHOWN_S),
+                        "%s: expected the notification shown, saw %s" % (what, daemon.showing()))
+        # A tone or two first.
+        time.sleep(max(0.0, self.alarm_began[1] + 1.2 - time.monotonic()))
+        daemon.stop()
+        self.assertStoppedByStop(app, rec, "%s, Stop" % what)
+        self.assertTrue(wait_until(lambda: daemon.showing() == 0, 3),
+                        "%s: expected the notification gone after Stop, %s showing"
+                        % (what, daemon.showing()))
+        self.assertEqual(other, self.desk.focus_window(),
+                         "%s: expected Stop to leave the focus with the fullscreen window" % what)
+        self.desk.x(["wmctrl", "-i", "-r", "%#x" % other, "-b", "remove,fullscreen"])
+        self.assertTrue(wait_until(lambda: self.desk.geometry(other)[2] < self.desk.width, 3))
+        self.assertSteady(app.watch_colours(1.2), "plain", "%s: after Stop" % what)
+        self.assertNoWarning(app, 0.3, "%s, after Stop" % what)
+
+        # A click on the body: the timer comes forward with the focus, over the
+        # fullscreen window and from being minimised during the alarm, and the
+        # alarm goes on until acknowledged.
+        self.desk.x(["wmctrl", "-i", "-r", "%#x" % other, "-b", "add,fullscreen"])
+        self.alarm_behind(app, other, restart=True)
+        self.assertTrue(wait_until(lambda: daemon.showing() == 1, SHOWN_S),
+                        "%s: expected the second notification shown" % what)
+        self.assertTrue(wait_until(lambda: wm_state(self.desk, app.window) == "Normal", SHOWN_S),
+                        "%s: expected the timer not minimised before" % what)
+        self.desk.x(["xdotool", "windowminimize", "--sync", str(app.window)])
+        self.assertTrue(wait_until(lambda: wm_state(self.desk, app.window) == "Iconic", 3),
+                        "%s: expected the timer minimised" % what)
+        app.activate(other)
+        daemon.show_timer()
+        self.assertFocused(app, "%s, a click on the notification" % what)
+        self.assertEqual("Normal", wm_state(self.desk, app.window),
+                         "%s: expected the minimised timer shown again" % what)
+        app.wait_colour("red", "%s: the timer's red on screen after the click" % what,
+                        timeout=4)
+        self.assertEqual("STP", app.view().caption,
+                         "%s: expected the alarm still on after a click on the body" % what)
+        app.click("RUN")
+        app.wait_for(lambda v: v.caption == "RUN", "%s: the alarm acknowledged" % what)
+        self.assertTrue(wait_until(lambda: daemon.showing() == 0, 3),
+                        "%s: expected no notification left, %s showing" % (what,
+                                                                           daemon.showing()))
+
+    def test_dunst_stop_acknowledges_and_a_click_brings_the_timer(self):
+        self.stop_and_click(Dunst)
+
+    def test_notification_daemon_stop_acknowledges_and_a_click_brings_the_timer(self):
+        self.stop_and_click(NotificationDaemon)
+
+    def test_xfce4_notifyd_stop_acknowledges_and_a_click_brings_the_timer(self):
+        self.stop_and_click(Xfce4Notifyd)
+
+
+if __name__ == "__main__":
+    unittest.main()
