@@ -276,5 +276,108 @@ class OnRealDaemons(NotificationCase):
         self.stop_and_click(Xfce4Notifyd)
 
 
+def icon_rgba():
+    """The built-in 64 px icon as the image-data hint carries it: R, G, B, A."""
+    with open(ICON, "rb") as f:
+        bgra = f.read()
+    out = bytearray(bgra)
+    out[0::4], out[2::4] = bgra[2::4], bgra[0::4]
+    return bytes(out)
+
+
+class OnAFakeService(NotificationCase):
+    """A service of the test's own: what the program sends, and clicks a daemon could
+    report at any moment."""
+
+    sound = False
+
+    def test_actions_only_where_the_service_offers_them_and_the_icon_always(self):
+        rows = [("a service with actions", ["actions", "body"], ACTIONS),
+                ("a service without actions", ["body", "body-markup"], [])]
+        for what, capabilities, actions in rows:
+            with self.subTest(what):
+                service = FakeService(self.desk, capabilities)
+                app = self.launch()
+                self.start_countdown(app, ["2"])
+                self.run_to_alarm(app, start=lambda: None)
+                n = service.wait_notify(1, what)
+                self.assertEqual(1, len(service.calls("GetCapabilities")), what)
+                self.assertEqual(actions, n["actions"], what)
+                self.assertEqual(("Corvana Timer", "org.corvana.Timer", "Time is up", 0),
+                                 (n["app"], n["icon"], n["summary"], n["expire"]), what)
+                self.assertEqual({"urgency", "desktop-entry", "image-data"}, set(n["hints"]),
+                                 what)
+                image = n["hints"]["image-data"]
+                pixels = bytes.fromhex(image.pop("data"))
+                self.assertEqual({"width": 64, "height": 64, "stride": 256, "alpha": True,
+                                  "bits": 8, "channels": 4}, image, what)
+                # The icon's own pixels, in the hint's byte order; the round trip
+                # through a premultiplied pixmap may move a faint pixel's colour a little.
+                want = icon_rgba()
+                self.assertEqual(want[3::4], pixels[3::4], "%s: the alpha channel" % what)
+                worst = max(abs(a - b) * want[i | 3] // 255 for i, (a, b) in
+                            enumerate(zip(want, pixels)) if i % 4 != 3)
+                self.assertLessEqual(worst, 1, "%s: expected the icon's colours in R, G, B "
+                                     "order" % what)
+                app.click("RUN")
+                app.wait_for(lambda v: v.caption == "RUN", "%s: acknowledged" % what)
+                self.assertTrue(wait_until(lambda: [c["id"] for c in service.calls(
+                    "CloseNotification")] == [n["id"]], 3), "%s: expected the notification "
+                    "closed on acknowledging, saw %s" % (what, service.calls("CloseNotification")))
+                self.desk.stop(app.proc)
+                self.desk.stop(service.proc)
+
+    def test_late_and_foreign_clicks_change_nothing(self):
+        service = FakeService(self.desk, ["actions", "body"])
+        app = self.launch()
+        other = self.fullscreen_other()
+        self.alarm_behind(app, other)
+        first = service.wait_notify(1, "the first alarm")["id"]
+        app.activate(app.window)
+        app.click("RUN")
+        app.wait_for(lambda v: v.caption == "RUN", "the first alarm acknowledged")
+        self.assertTrue(wait_until(lambda: service.calls("CloseNotification"), 3))
+
+        self.alarm_behind(app, other, restart=True)
+        second = service.wait_notify(2, "the second alarm")["id"]
+        # Another application's notification, and the first alarm's, closed before.
+        for line in ("action %d stop" % (second + 40), "action %d stop" % first,
+                     "action %d default" % first):
+            service.send(line)
+        # Signals arrive in order: once this click has brought the timer, the ones
+        # before it have been handled.
+        service.send("action %d default" % second)
+        self.assertFocused(app, "a click on the second alarm's notification")
+        self.assertEqual("STP", app.view().caption,
+                         "expected the second alarm still on after clicks on other notifications")
+
+        # Acknowledged, then a new run: a Stop that comes late must not stop it,
+        # nor start one at rest, nor warn.
+        app.click("RUN")
+        app.wait_for(lambda v: v.caption == "RUN", "the second alarm acknowledged")
+        service.send("action %d stop" % second)
+        self.assertNoWarning(app, 0.5, "a late Stop at rest")
+        self.assertEqual("RUN", app.view().caption, "expected a late Stop not to start a run")
+        app.type("Return")
+        app.wait_for(lambda v: v.caption == "STP", "the third run")
+        service.send("action %d stop" % second)
+        self.assertNoWarning(app, 0.5, "a late Stop during a run")
+        self.assertEqual("STP", app.view().caption, "expected a late Stop not to stop a run")
+
+    def test_the_services_activation_token_goes_with_the_request(self):
+        service = FakeService(self.desk, ["actions", "body"])
+        app = self.launch()
+        other = self.fullscreen_other()
+        self.alarm_behind(app, other)
+        n = service.wait_notify(1, "the alarm")["id"]
+        token = "fake-notifications-%d" % os.getpid()
+        service.send("token %d %s" % (n, token))
+        service.send("action %d default" % n)
+        self.assertFocused(app, "a click with an activation token")
+        self.assertEqual('"%s"' % token, self.desk.xprop(app.window, "_NET_STARTUP_ID"),
+                         "expected the token as the window's startup id")
+        self.assertEqual("STP", app.view().caption, "expected the alarm still on")
+
+
 if __name__ == "__main__":
     unittest.main()
