@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <QStandardPaths>
 #include <QThread>
 #include <QVariantMap>
 #include <utility>
@@ -35,6 +36,8 @@ constexpr uchar UrgencyCritical = 2;
 constexpr qint32 NeverExpires = 0;
 // The largest size built in: services scale an icon down better than up.
 constexpr int IconSize = 64;
+// Where the icon theme has the icon once the program is installed.
+const auto ThemeIconFile = u"icons/hicolor/scalable/apps/org.corvana.Timer.svg"_s;
 // A bus may start the service on demand, which takes a while.
 constexpr int NotifyTimeoutMs = 3000;
 // At the end the close is waited for, so it is not lost with the process;
@@ -70,6 +73,13 @@ QVariant imageData(const QImage &icon) {
     return QVariant::fromValue(data);
 }
 
+struct Icon {
+    QImage image;
+    // Given only where the theme has it: some services look the name up
+    // before the image, and show nothing when they find nothing.
+    QString name;
+};
+
 }  // namespace
 
 // Talks to the notification service; lives in the notification thread.
@@ -77,7 +87,7 @@ class NotificationClient : public QObject {
     Q_OBJECT
 
 public:
-    void show(const QString &summary, const QString &body, const QImage &icon, quint64 shown) {
+    void show(const QString &summary, const QString &body, const Icon &icon, quint64 shown) {
         close();
         // The first use connects to the bus, which waits: this is why it runs here.
         QDBusConnection bus = QDBusConnection::sessionBus();
@@ -159,17 +169,22 @@ private:
                     SLOT(onNotificationClosed(uint, uint)));
     }
 
-    void notify(const QString &summary, const QString &body, const QImage &icon, bool actions) {
+    void notify(const QString &summary, const QString &body, const Icon &icon, bool actions) {
         QDBusConnection bus = QDBusConnection::sessionBus();
         QDBusMessage notify = call(u"Notify"_s);
         QVariantMap hints{{u"urgency"_s, QVariant::fromValue(UrgencyCritical)},
                           {u"desktop-entry"_s, AppId}};
-        if (!icon.isNull()) hints.insert(u"image-data"_s, imageData(icon));
+        if (!icon.image.isNull()) {
+            const QVariant data = imageData(icon.image);
+            hints.insert(u"image-data"_s, data);
+            // The older name, which some services read alone.
+            hints.insert(u"image_data"_s, data);
+        }
         QStringList actionList;
         if (actions)
             actionList = {DefaultAction, toQString(texts::NotificationShow), StopAction,
                           toQString(texts::NotificationStop)};
-        notify << AppName << uint(0) << AppId << summary << body << actionList << hints
+        notify << AppName << uint(0) << icon.name << summary << body << actionList << hints
                << NeverExpires;
         auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(notify, NotifyTimeoutMs), this);
         m_pending = watcher;
@@ -239,6 +254,8 @@ void AlarmNotification::show(const QString &summary, const QString &body) {
         // Pixmaps belong to the GUI thread: the icon goes over as an image.
         const QIcon icon = QGuiApplication::windowIcon();
         if (!icon.isNull()) m_icon = icon.pixmap(QSize(IconSize, IconSize), 1.0).toImage();
+        if (!QStandardPaths::locate(QStandardPaths::GenericDataLocation, ThemeIconFile).isEmpty())
+            m_iconName = AppId;
         m_thread = new QThread(this);
         m_thread->setObjectName(u"AlarmNotification"_s);
         m_client = new NotificationClient;
@@ -250,7 +267,9 @@ void AlarmNotification::show(const QString &summary, const QString &body) {
     const quint64 shown = ++m_shown;
     QMetaObject::invokeMethod(
         client,
-        [client, summary, body, icon = m_icon, shown] { client->show(summary, body, icon, shown); },
+        [client, summary, body, icon = Icon{m_icon, m_iconName}, shown] {
+            client->show(summary, body, icon, shown);
+        },
         Qt::QueuedConnection);
 }
 

@@ -48,8 +48,9 @@ private:
     QThread *m_thread = nullptr;
     NotificationClient *m_client = nullptr;
     // The window's icon, sent along so that it shows whether the program
-    // is installed or not.
+    // is installed or not; its name in the icon theme once it is installed.
     QImage m_icon;
+    QString m_iconName;
     // Counts the notifications shown and closed, to tell a click on the one
     // showing from a late one.
     quint64 m_shown = 0;

@@ -13,7 +13,7 @@ import unittest
 
 from harness import scenario
 from harness.desktop import PYTHON, HarnessError, wait_until
-from test_attention import DUNSTRC, wm_state
+from test_attention import DUNSTRC, icon_name, wm_state
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FAKE_SERVICE = os.path.join(HERE, "fake_notifications.py")
@@ -303,10 +303,11 @@ class OnAFakeService(NotificationCase):
                 n = service.wait_notify(1, what)
                 self.assertEqual(1, len(service.calls("GetCapabilities")), what)
                 self.assertEqual(actions, n["actions"], what)
-                self.assertEqual(("Corvana Timer", "org.corvana.Timer", "Time is up", 0),
+                self.assertEqual(("Corvana Timer", icon_name(), "Time is up", 0),
                                  (n["app"], n["icon"], n["summary"], n["expire"]), what)
-                self.assertEqual({"urgency", "desktop-entry", "image-data"}, set(n["hints"]),
-                                 what)
+                self.assertEqual({"urgency", "desktop-entry", "image-data", "image_data"},
+                                 set(n["hints"]), what)
+                self.assertEqual(n["hints"]["image-data"], n["hints"]["image_data"], what)
                 image = n["hints"]["image-data"]
                 pixels = bytes.fromhex(image.pop("data"))
                 self.assertEqual({"width": 64, "height": 64, "stride": 256, "alpha": True,
