@@ -13,7 +13,7 @@ import unittest
 
 from harness import scenario
 from harness.desktop import PYTHON, HarnessError, wait_until
-from test_attention import DUNSTRC, icon_name, wm_state
+from test_attention import DUNSTRC, icon_name, urgent, wm_state
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FAKE_SERVICE = os.path.join(HERE, "fake_notifications.py")
@@ -364,6 +364,32 @@ class OnAFakeService(NotificationCase):
         service.send("action %d stop" % second)
         self.assertNoWarning(app, 0.5, "a late Stop during a run")
         self.assertEqual("STP", app.view().caption, "expected a late Stop not to stop a run")
+
+    def test_stop_after_clr_acknowledges_the_silenced_alarm(self):
+        # CLR silences the alarm and leaves it on, red or plain as it was, until
+        # acknowledged: Stop does that, as STP would.
+        service = FakeService(self.desk, ["actions", "body"])
+        app = self.launch()
+        self.run_to_alarm(app, ["2"])
+        n = service.wait_notify(1, "the alarm")["id"]
+        app.wait_colour("red", "the alarm's red", timeout=4, fresh=True)
+        app.click("CLR")
+        app.wait_for(lambda v: v.time == "00:00:00", "CLR")
+        # Aimed at the red phase; on a busy machine the click may land in the plain one.
+        after_clr = app.watch_colours(0.6)
+        self.assertSteady(after_clr, after_clr[-1][1], "silenced by CLR")
+        scenario.note("CLR left the window %s" % after_clr[-1][1])
+        self.assertEqual([], service.calls("CloseNotification"),
+                         "expected the notification to stay after CLR")
+        service.send("action %d stop" % n)
+        app.wait_colour("plain", "the colour plain after Stop", timeout=3)
+        self.assertTrue(wait_until(lambda: service.calls("CloseNotification"), 3),
+                        "expected the notification closed after Stop")
+        self.assertSteady(app.watch_colours(1.2), "plain", "after Stop")
+        v = app.view()
+        self.assertShows(v, time="00:00:00", caption="RUN", what="after Stop")
+        self.assertEqual((False, False), urgent(self.desk, app.window),
+                         "expected the attention request withdrawn after Stop")
 
     def test_the_services_activation_token_goes_with_the_request(self):
         service = FakeService(self.desk, ["actions", "body"])
