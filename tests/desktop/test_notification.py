@@ -160,9 +160,8 @@ class FakeService:
             raise HarnessError("the fake service did not emit %r" % line)
 
     def wait_notify(self, count, what):
-        ok = wait_until(lambda: len(self.calls("Notify")) >= count, SHOWN_S)
-        self.assertion = self.calls("Notify")
-        if not ok:
+        """The count-th Notify call, once it has come."""
+        if not wait_until(lambda: len(self.calls("Notify")) >= count, SHOWN_S):
             raise AssertionError("%s: expected %d Notify calls within %.0f s, saw %s"
                                  % (what, count, SHOWN_S, self.calls("Notify")))
         return self.calls("Notify")[count - 1]
@@ -173,7 +172,7 @@ class NotificationCase(scenario.DesktopCase):
 
     def fullscreen_other(self):
         """Another application fullscreen with the focus, as a video or a talk would be."""
-        proc, other = self.desk.other_window("a fullscreen application")
+        _, other = self.desk.other_window("a fullscreen application")
         self.desk.x(["wmctrl", "-i", "-r", "%#x" % other, "-b", "add,fullscreen"])
         self.assertTrue(wait_until(lambda: self.desk.geometry(other)[2:] == (
             self.desk.width, self.desk.height), 3), "expected the other window fullscreen")
