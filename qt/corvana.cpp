@@ -7,6 +7,7 @@
 #include "accessibility.h"
 #include "alarm.h"
 #include "alarmtone.h"
+#include "bringtofront.h"
 #include "buttons.h"
 #include "keyentry.h"
 #include "timerstate.h"
@@ -34,7 +35,7 @@ TMainForm::TMainForm(std::unique_ptr<AlarmTone> tone, QWidget *parent)
       m_tone(tone ? std::move(tone) : createAlarmTone()),
       m_appearance(*this, *m_ui),
       m_layout(*m_ui),
-      m_ops(*this, *m_ui, TimerSec, TimerBeep, m_appearance, m_layout, *m_tone) {
+      m_ops(*this, *m_ui, TimerSec, TimerBeep, m_appearance, m_layout, *m_tone, m_notification) {
     installAccessibility(staticMetaObject);
     m_ui->setupUi(this);
     m_appearance.apply();
@@ -57,6 +58,9 @@ TMainForm::TMainForm(std::unique_ptr<AlarmTone> tone, QWidget *parent)
     connect(m_ui->BtnClear, &QToolButton::clicked, this, &TMainForm::BtnClearClick);
     connect(&TimerSec, &DeadlineTimer::timeout, this, &TMainForm::TimerSecTimer);
     connect(&TimerBeep, &QTimer::timeout, this, &TMainForm::TimerBeepTimer);
+    connect(&m_notification, &AlarmNotification::stopClicked, this,
+            &TMainForm::NotificationStopClick);
+    connect(&m_notification, &AlarmNotification::clicked, this, &TMainForm::NotificationClick);
     // toggled, not clicked: ticking the box from code must run the handler too.
     connect(m_ui->CBTop, &QCheckBox::toggled, this, &TMainForm::CBTopClick);
     m_ui->CBTop->installEventFilter(this);
@@ -80,6 +84,11 @@ void TMainForm::BtnClearClick() { corvana::BtnClearClick(m_ops); }
 void TMainForm::TimerSecTimer() { corvana::TimerSecTimer(m_ops); }
 void TMainForm::TimerBeepTimer() { corvana::TimerBeepTimer(m_ops); }
 void TMainForm::CBTopClick() { corvana::CBTopClick(m_ops); }
+void TMainForm::NotificationStopClick() { corvana::NotificationStopClick(m_ops); }
+// The user asked for the window: it comes with the keyboard focus.
+void TMainForm::NotificationClick(const QString &activationToken) {
+    bringToFront(*this, activationToken);
+}
 
 bool TMainForm::event(QEvent *event) {
     // The warning box blocks the window while it is open: a key held since

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "alarmnotification.h"
 #include "alarmtone.h"
 #include "appearance.h"
 #include "deadlinetimer.h"
@@ -45,6 +46,9 @@ public:
     void CBTopClick();
     void CBTopKeyUp(std::uint16_t key);
     void CBMuteKeyUp(std::uint16_t key);
+    // What the user does on the alarm's notification: Stop, a click on its body.
+    void NotificationStopClick();
+    void NotificationClick(const QString &activationToken);
 
 protected:
     bool event(QEvent *event) override;
@@ -69,6 +73,8 @@ private:
     std::unique_ptr<AlarmTone> m_tone;
     Appearance m_appearance;
     FormLayout m_layout;
+    // Its thread and its bus start at the first alarm.
+    AlarmNotification m_notification;
     FormWindowOps m_ops;
     KeyReleaseGate m_keys;
     std::optional<HeldKeyGuard> m_heldKeys;

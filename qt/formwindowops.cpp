@@ -27,14 +27,15 @@ QString toQString(std::string_view text) {
 
 FormWindowOps::FormWindowOps(QWidget &form, Ui::TMainForm &ui, DeadlineTimer &timerSec,
                              QTimer &timerBeep, Appearance &appearance, FormLayout &layout,
-                             AlarmTone &tone)
+                             AlarmTone &tone, AlarmNotification &notification)
     : m_form(form),
       m_ui(ui),
       m_timerSec(timerSec),
       m_timerBeep(timerBeep),
       m_appearance(appearance),
       m_layout(layout),
-      m_tone(tone) {}
+      m_tone(tone),
+      m_notification(notification) {}
 
 void FormWindowOps::setTimeField(TimeField field, std::string_view text) {
     QLabel *label = field == TimeField::Hours     ? m_ui.LabHH
@@ -87,18 +88,15 @@ void FormWindowOps::setStayOnTop(bool onTop) {
 
 void FormWindowOps::callAttention(bool on) {
     if (!m_attention && !on) return;
-    if (!m_attention) {
-        m_attention = new AlarmAttention(m_form);
-        m_notification = new AlarmNotification(&m_form);
-    }
+    if (!m_attention) m_attention = new AlarmAttention(m_form);
     m_attention->setAlarm(on);
     if (on)
         // The display shows the full duration again by now.
-        m_notification->show(
+        m_notification.show(
             toQString(texts::AlarmNotice),
             m_ui.LabHH->text() + u':' + m_ui.LabMM->text() + u':' + m_ui.LabSS->text());
     else
-        m_notification->close();
+        m_notification.close();
 }
 
 void FormWindowOps::beep(unsigned frequencyHz, unsigned durationMs) {

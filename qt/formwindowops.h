@@ -25,7 +25,8 @@ class FormLayout;
 class FormWindowOps : public WindowOps {
 public:
     FormWindowOps(QWidget &form, Ui::TMainForm &ui, DeadlineTimer &timerSec, QTimer &timerBeep,
-                  Appearance &appearance, FormLayout &layout, AlarmTone &tone);
+                  Appearance &appearance, FormLayout &layout, AlarmTone &tone,
+                  AlarmNotification &notification);
 
     void setTimeField(TimeField field, std::string_view text) override;
     void setStartCaption(std::string_view caption) override;
@@ -48,11 +49,11 @@ private:
     Appearance &m_appearance;
     FormLayout &m_layout;
     AlarmTone &m_tone;
+    AlarmNotification &m_notification;
     // Made at the first alarm, so that it comes last in the window's reading order.
     AlarmNotice *m_notice = nullptr;
-    // Made at the first alarm: nothing of theirs runs at start-up.
+    // Made at the first alarm: nothing of it runs at start-up.
     AlarmAttention *m_attention = nullptr;
-    AlarmNotification *m_notification = nullptr;
 };
 
 }  // namespace corvana::qt

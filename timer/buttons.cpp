@@ -46,4 +46,8 @@ void BtnClearClick(WindowOps &window) {
     window.setStartCaption(texts::Run);
 }
 
+void NotificationStopClick(WindowOps &window) {
+    if (TimerState.Alarming == 1) BtnStartClick(window);
+}
+
 }  // namespace corvana

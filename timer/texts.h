@@ -14,5 +14,9 @@ inline constexpr std::string_view ZeroDurationWarning =
 // What the alarm's notices say (to a screen reader, in the desktop's
 // notification); the window itself shows no such text.
 inline constexpr std::string_view AlarmNotice = "Time is up";
+// The notification's button that acknowledges the alarm, and the name of a
+// click on its body, which brings the window forward (a service may show it).
+inline constexpr std::string_view NotificationStop = "Stop";
+inline constexpr std::string_view NotificationShow = "Show the timer";
 
 }  // namespace corvana::texts

@@ -24,6 +24,13 @@ SHOWN_S = 3.0
 WORKSPACE_ROUNDS = 4
 
 
+def icon_name():
+    """The icon's name the notification carries: only an installed program's theme has it."""
+    return APP_ID if any(os.path.exists(os.path.join(d, "icons/hicolor/scalable/apps",
+                                                     APP_ID + ".svg"))
+                         for d in ("/usr/local/share", "/usr/share")) else ""
+
+
 def wm_state(desk, window):
     m = re.search(r"window state: (\w+)", desk.x(["xprop", "-id", str(window), "WM_STATE"],
                                                  check=False))
@@ -333,7 +340,7 @@ class Attention(WhereverTheWindowIs):
         self.assertEqual(count, len(found), "%s: expected %d notification(s), saw %s"
                          % (what, count, found))
         n = found[-1]
-        self.assertEqual({"app": APP_NAME, "replaces": 0, "icon": APP_ID,
+        self.assertEqual({"app": APP_NAME, "replaces": 0, "icon": icon_name(),
                           "summary": ANNOUNCEMENT, "body": "00:00:03", "expire": 0,
                           "urgency": 2, "error": None},
                          {k: v for k, v in n.items() if k != "id"}, what)

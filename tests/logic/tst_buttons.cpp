@@ -9,7 +9,16 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-enum class Phase { RestEmpty, RestSet, Running, AlarmRed, AlarmPlain, Silenced };
+enum class Phase {
+    RestEmpty,
+    RestSet,
+    Running,
+    AlarmRed,
+    AlarmPlain,
+    Silenced,
+    Acknowledged,
+    RunningAgain
+};
 
 // Brings a fresh timer into a phase, through the same events a user would
 // cause: 00:01:39 is typed as 99 and run.
@@ -30,6 +39,8 @@ void reach(FakeWindow &w, Phase phase) {
     const int beeps = phase == Phase::AlarmPlain ? 4 : 2;
     for (int i = 0; i < beeps; ++i) tickBeep(w);
     if (phase == Phase::Silenced) BtnClearClick(w);
+    if (phase == Phase::Acknowledged || phase == Phase::RunningAgain) BtnStartClick(w);
+    if (phase == Phase::RunningAgain) BtnStartClick(w);
 }
 
 }  // namespace
@@ -131,6 +142,42 @@ private Q_SLOTS:
         BtnClearClick(w);
         QCOMPARE(TimerState, once);
         QCOMPARE(qs(w.display()), QStringLiteral("00:00:00"));
+    }
+
+    // The notification's Stop acknowledges as RUN/STP does while the alarm is
+    // on, and a late one changes nothing at all.
+    void notificationStop_data() {
+        QTest::addColumn<Phase>("phase");
+        QTest::addColumn<bool>("acknowledges");
+        QTest::newRow("sounding") << Phase::AlarmRed << true;
+        QTest::newRow("silenced by CLR") << Phase::Silenced << true;
+        QTest::newRow("late, alarm acknowledged") << Phase::Acknowledged << false;
+        QTest::newRow("late, the next run counting") << Phase::RunningAgain << false;
+        QTest::newRow("late, at rest with nothing set") << Phase::RestEmpty << false;
+    }
+    void notificationStop() {
+        QFETCH(Phase, phase);
+        QFETCH(bool, acknowledges);
+        FakeWindow w;
+        reach(w, phase);
+        const TTimerState before = TimerState;
+        w.log.clear();
+        NotificationStopClick(w);
+        if (!acknowledges) {
+            QCOMPARE(w.log, Log{});
+            QCOMPARE(TimerState, before);
+            QCOMPARE(w.warnings, 0);
+            return;
+        }
+        QCOMPARE(w.log,
+                 (Log{"beep off", "alarm silent", "caption RUN", "colour face", "attention off"}));
+        QCOMPARE(TimerState.Alarming, 0);
+        QCOMPARE(TimerState.Running, 0);
+        // A second one, as from a service that reports the click twice.
+        w.log.clear();
+        NotificationStopClick(w);
+        QCOMPARE(w.log, Log{});
+        QCOMPARE(TimerState.Running, 0);
     }
 
     void clearWhileRunningThenRunWarns() {

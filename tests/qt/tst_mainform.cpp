@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include "alarmnotification.h"
 #include "appearance.h"
 #include "deadlinetimer.h"
 #include "formfixture.h"
@@ -166,7 +167,8 @@ private Q_SLOTS:
         beep.setInterval(500);
         int tones = 0;
         CountingTone tone(tones);
-        FormWindowOps ops(window, ui, sec, beep, appearance, layout, tone);
+        AlarmNotification notification;
+        FormWindowOps ops(window, ui, sec, beep, appearance, layout, tone, notification);
         ops.setTimerEnabled(WindowTimer::Sec, true);
         secClock.start();
         ops.setTimerEnabled(WindowTimer::Beep, true);
