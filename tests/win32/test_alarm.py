@@ -2,6 +2,7 @@
 """A short run to its alarm under Wine: the layer, the flashing, the tone at
 the null sink, and STP, CLR and Mute during the alarm."""
 
+import time
 import unittest
 
 import numpy as np
@@ -60,6 +61,31 @@ class Alarm(winescenario.WineCase):
         self.assertGreater(quiet, 1.2, "expected no tone after STP: the last burst ended "
                            "%.2f s before the recording did" % quiet)
         self.assertTrue(app.above(), "expected TOP to keep the window above after STP")
+
+    def test_beeping_makes_no_window_after_window(self):
+        # Wine's waveOut runs a device thread with a message-only window of
+        # class "Message" while a device is open: the program's one device
+        # makes one for the whole alarm, where a device opened and closed for
+        # each tone made one for each. (Without any sound device each tone
+        # asks for the device again, to sound as soon as there is one, and
+        # Wine starts that thread anew for an ask now and then.)
+        app = self.launch()
+        before = {w["handle"] for w in app.view().data["hidden"]}
+        rec = self.desk.record().start()
+        self.run_to_alarm(app, ["1"])
+        made = {}
+        end = time.monotonic() + 4.2
+        while time.monotonic() < end:
+            for w in app.view().data["hidden"]:
+                if w["handle"] not in before:
+                    made.setdefault(w["handle"], w["class"])
+            time.sleep(0.1)
+        rec.stop(tail=0.2)
+        self.assertTones(rec, "the alarm's recording", least=6)
+        self.assertLessEqual(len(made), 1, "expected at most one window made for the alarm's "
+                             "tones, saw %d in 4 s of beeping: %s"
+                             % (len(made), sorted(made.values())))
+        self.assertEqual([], app.view().others(), "expected no window shown beside the timer")
 
     def test_muted_alarm_flashes_in_silence_until_unmuted(self):
         self.muted_alarm_sounds_once_unmuted(self.launch())
