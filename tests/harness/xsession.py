@@ -293,11 +293,11 @@ class PrivateDesktop:
         self._start_server("Xvfb", ["Xvfb", "-screen", "0",
                                     "%dx%dx24" % (self.width, self.height)])
 
-    def _start_server(self, name, cmd):
+    def _start_server(self, name, cmd, **kw):
         rfd, wfd = os.pipe()
         try:
             self.spawn(name, cmd + ["-displayfd", str(wfd), "-nolisten", "tcp", "-noreset"],
-                       pass_fds=(wfd,))
+                       pass_fds=(wfd,), **kw)
         finally:
             os.close(wfd)
         buf = b""
@@ -354,9 +354,11 @@ EndSection
             f.write(self.XORG_CONF % {"kib": (w * h * 4 + 1023) // 1024 + 1024, "w": w,
                                       "w1": w + 16, "w2": w + 32, "w3": w + 48, "h": h,
                                       "h1": h + 2, "h2": h + 4, "h3": h + 6})
-        logs = os.path.join(self.root, "logs")
-        self._start_server("Xorg", ["Xorg", "-config", config, "-logfile",
-                                    os.path.join(logs, "Xorg.log"), "-novtswitch", "-sharevts"])
+        # Paths relative to the desktop's directory: Xorg takes no other from
+        # a user who is not root.
+        self._start_server("Xorg", ["Xorg", "-config", os.path.basename(config), "-logfile",
+                                    os.path.join("logs", "Xorg.log"), "-novtswitch",
+                                    "-sharevts"], cwd=self.root)
         # The dummy driver has one output; each monitor is a part of it, and
         # the primary one holds the output itself.
         for i, m in enumerate(sorted(self.monitors, key=lambda m: not m.primary)):
