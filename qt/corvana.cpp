@@ -178,8 +178,10 @@ void TMainForm::centreOnFrame() {
 }
 
 void TMainForm::centre() {
-    const QRect area =
-        (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    // On the primary monitor, as on Windows, wherever the pointer is. Not the
+    // window's own screen: before it is shown that is the one at its place,
+    // 0,0, which need not be the primary.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     const QSize frame = frameGeometry().size();
     move(area.left() + (area.width() - frame.width()) / 2,
          area.top() + (area.height() - frame.height()) / 2);

@@ -33,7 +33,7 @@ public:
     explicit TMainForm(std::unique_ptr<AlarmTone> tone = {}, QWidget *parent = nullptr);
     ~TMainForm() override;
 
-    // Shows the window centred on the available area of its screen.
+    // Shows the window centred on the available area of the primary monitor.
     void showCentred();
 
     // Handlers of the window's events, named after control and event.

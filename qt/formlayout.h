@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QFont>
 #include <QHash>
 #include <QRect>
 
@@ -18,19 +19,25 @@ class FormLayout {
 public:
     explicit FormLayout(Ui::TMainForm &ui) : m_ui(ui) {}
 
-    // Takes the time fields' places from the form, which must be set up.
+    // Takes the time fields' places and fonts from the form, which must be
+    // set up and given its fonts.
     void apply();
 
     // Sizes a time field to its text, never narrower than the form made it.
     // A right-aligned field keeps its right edge, so "100" hours grow to the
-    // left, but never past the window's left edge: from there on the field
-    // grows to the right. The others keep their left edge.
+    // left as far as the window's left edge, and are condensed where that
+    // room is too narrow. The others keep their left edge.
     void fitToText(QLabel &label);
 
 private:
+    struct Home {
+        QRect rect;
+        QFont font;
+    };
+
     Ui::TMainForm &m_ui;
-    // The time fields' rectangles in the form, which fitToText grows from.
-    QHash<const QLabel *, QRect> m_fieldHomes;
+    // The time fields' places and fonts in the form, which fitToText fits from.
+    QHash<const QLabel *, Home> m_fieldHomes;
 };
 
 }  // namespace corvana::qt

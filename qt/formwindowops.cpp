@@ -41,7 +41,11 @@ void FormWindowOps::setTimeField(TimeField field, std::string_view text) {
     QLabel *label = field == TimeField::Hours     ? m_ui.LabHH
                     : field == TimeField::Minutes ? m_ui.LabMM
                                                   : m_ui.LabSS;
-    label->setText(toQString(text));
+    // The logic shows every field on every tick; a text that stays needs
+    // no fitting, which for "100" hours measures a few condensed fonts.
+    const QString shown = toQString(text);
+    if (shown == label->text()) return;
+    label->setText(shown);
     m_layout.fitToText(*label);
 }
 

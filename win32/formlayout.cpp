@@ -3,6 +3,7 @@
 
 #include <uxtheme.h>
 
+#include <algorithm>
 #include <iterator>
 #include <string_view>
 
@@ -11,6 +12,31 @@
 #include "flatbutton.h"
 
 namespace corvana::win32 {
+
+namespace {
+
+int textWidth(HDC dc, HFONT font, const wchar_t *text, int length) {
+    const HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text, length, &size);
+    SelectObject(dc, old);
+    return static_cast<int>(size.cx);
+}
+
+// `font` with its glyphs `stretch` percent as wide: GDI scales a TrueType
+// font to any average character width it is asked for.
+HFONT condensed(HDC dc, HFONT font, int stretch) {
+    LOGFONTW lf{};
+    GetObjectW(font, sizeof lf, &lf);
+    const HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    lf.lfWidth = std::max(1, MulDiv(metrics.tmAveCharWidth, stretch, 100));
+    return CreateFontIndirectW(&lf);
+}
+
+}  // namespace
 
 SIZE FormLayout::fixedFrame(UINT dpi) {
     const FormDescription &form = mainFormDescription();
@@ -54,6 +80,10 @@ void FormLayout::place(UINT dpi) {
     for (const ControlDescription &c : mainFormDescription().controls) {
         SendMessageW(control(c.id), WM_SETFONT, reinterpret_cast<WPARAM>(m_appearance.font(c.font)),
                      FALSE);
+        // A condensed font was made from the old DPI's: place() makes it again.
+        Condensed &shown = m_condensed.at(static_cast<std::size_t>(c.id - LabHH));
+        if (shown.font) DeleteObject(shown.font);
+        shown = {};
         place(c);
     }
 }
@@ -62,24 +92,41 @@ void FormLayout::fitToText(HWND label) {
     if (const ControlDescription *c = describeControl(GetDlgCtrlID(label))) place(*c);
 }
 
+FormLayout::~FormLayout() {
+    for (const Condensed &c : m_condensed)
+        if (c.font) DeleteObject(c.font);
+}
+
 void FormLayout::place(const ControlDescription &c) {
     HWND h = control(c.id);
     if (!h) return;
     int left = scaled(c.left, m_dpi);
     int width = scaled(c.width, m_dpi);
+    bool restyled = false;
     if (c.windowClass == std::wstring_view(L"STATIC")) {
         wchar_t text[16];
         const int length = GetWindowTextW(h, text, static_cast<int>(std::size(text)));
+        const HFONT font = m_appearance.font(c.font);
         HDC dc = GetDC(h);
-        const HGDIOBJ old = SelectObject(dc, m_appearance.font(c.font));
-        SIZE size{};
-        GetTextExtentPoint32W(dc, text, length, &size);
-        SelectObject(dc, old);
+        const FieldFit fit = fitField({left, width}, (c.style & SS_RIGHT) != 0, [&](int stretch) {
+            if (stretch == 100) return textWidth(dc, font, text, length);
+            const HFONT narrow = condensed(dc, font, stretch);
+            const int measured = textWidth(dc, narrow, text, length);
+            DeleteObject(narrow);
+            return measured;
+        });
+        left = fit.span.left;
+        width = fit.span.width;
+        Condensed &shown = m_condensed.at(static_cast<std::size_t>(c.id - LabHH));
+        if (fit.stretch != shown.stretch) {
+            const HFONT narrow = fit.stretch == 100 ? nullptr : condensed(dc, font, fit.stretch);
+            // Painted once it is in its place, below, not in the old one first.
+            SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(narrow ? narrow : font), FALSE);
+            if (shown.font) DeleteObject(shown.font);
+            shown = {narrow, fit.stretch};
+            restyled = true;
+        }
         ReleaseDC(h, dc);
-        const FieldSpan span =
-            fitField({left, width}, static_cast<int>(size.cx), (c.style & SS_RIGHT) != 0);
-        left = span.left;
-        width = span.width;
     }
     // Asked again only for a change: under Wine even a move to where the
     // control already is goes to the server and wakes the program.
@@ -87,11 +134,18 @@ void FormLayout::place(const ControlDescription &c) {
     const int height = scaled(c.height, m_dpi);
     const RECT place{left, top, left + width, top + height};
     RECT &placed = m_placed.at(static_cast<std::size_t>(c.id - LabHH));
-    if (EqualRect(&place, &placed)) return;
+    if (EqualRect(&place, &placed)) {
+        if (restyled) InvalidateRect(h, nullptr, TRUE);
+        return;
+    }
     placed = place;
     // A label that moves or shrinks leaves the window to repaint what it
-    // uncovered, which SetWindowPos sees to.
-    SetWindowPos(h, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    // uncovered, which SetWindowPos sees to. The label itself is painted
+    // anew: the text it already painted for the new width (as a static
+    // control does when its text is set), copied to its new place, would
+    // stay there with the right-aligned digits cut off at the old left edge.
+    SetWindowPos(h, nullptr, left, top, width, height,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
 }
 
 void repaintAll(HWND window) {

@@ -26,6 +26,7 @@ public:
     explicit FormLayout(const Appearance &appearance) : m_appearance(appearance) {}
     FormLayout(const FormLayout &) = delete;
     FormLayout &operator=(const FormLayout &) = delete;
+    ~FormLayout();
 
     // The window's size for a client area of the form's size at `dpi`.
     static SIZE fixedFrame(UINT dpi);
@@ -44,7 +45,7 @@ public:
 
     // Sizes a time field to its text, never narrower than the form made it;
     // a right-aligned one keeps its right edge, so "100" hours grow left, as
-    // far as the window's edge.
+    // far as the window's edge, and are condensed where that is too narrow.
     void fitToText(HWND label);
 
     // Kept from their creation: under Wine GetDlgItem asks the server about
@@ -63,6 +64,13 @@ private:
     std::array<HWND, std::size(ControlNames)> m_controls{};
     // Where each control was last put.
     std::array<RECT, std::size(ControlNames)> m_placed{};
+    // The condensed font a label shows its text in; none while the text
+    // fits in the label's own font.
+    struct Condensed {
+        HFONT font = nullptr;
+        int stretch = 100;
+    };
+    std::array<Condensed, std::size(ControlNames)> m_condensed{};
 };
 
 // Repaints the window with all its controls, all at once, so the screen

@@ -73,6 +73,11 @@ void WaveOutTone::fill(unsigned frequencyHz, unsigned durationMs) {
 }
 
 bool WaveOutTone::open() {
+    // With no device an open can only fail, and under Wine each such try
+    // starts waveOut's device thread, a message-only window with it, only
+    // for it to end again: a new window every few tones of the alarm.
+    // Counting the devices starts nothing.
+    if (waveOutGetNumDevs() == 0) return false;
     WAVEFORMATEX format{};
     format.wFormatTag = WAVE_FORMAT_PCM;
     format.nChannels = 1;

@@ -33,8 +33,8 @@ __all__ = [
 class Desktop(PrivateDesktop):
     """The private desktop with an AT-SPI reader for the program's widgets."""
 
-    def __init__(self, sound=True, width=1280, height=800, wm="openbox"):
-        super().__init__(sound=sound, width=width, height=height, wm=wm)
+    def __init__(self, sound=True, width=1280, height=800, wm="openbox", monitors=()):
+        super().__init__(sound=sound, width=width, height=height, wm=wm, monitors=monitors)
         self.probe = Probe(self)
 
     def _start(self):

@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: MIT
 """A private X desktop and the processes on it.
 
-A PrivateDesktop runs its own Xvfb, openbox, D-Bus session, accessibility bus
-and, unless told not to, PulseAudio (null sink "rec" plus a silent keep-alive
+A PrivateDesktop runs its own Xvfb (or, for several monitors, Xorg with the
+dummy driver), openbox, D-Bus session, accessibility bus and, unless told not
+to, PulseAudio (null sink "rec" plus a silent keep-alive
 stream), all in a private temporary directory, so parallel runs never meet and
 the user's own desktop is never touched. Every process it starts lives in its
 own process group and carries a marker in its environment; leaving the
@@ -135,14 +136,42 @@ def marked(marker):
     return found
 
 
+class Monitor:
+    """One monitor of a layout: "WxH+X+Y", "*" in front for the primary one."""
+
+    def __init__(self, spec):
+        m = re.fullmatch(r"(\*?)(\d+)x(\d+)\+(\d+)\+(\d+)", spec)
+        if not m:
+            raise ValueError("a monitor is WxH+X+Y, saw %r" % spec)
+        self.primary = bool(m.group(1))
+        self.w, self.h, self.x, self.y = (int(n) for n in m.groups()[1:])
+
+    def xrandr(self):
+        # Sizes in millimetres at 96 dpi, which is what Qt then computes.
+        return "%d/%dx%d/%d+%d+%d" % (self.w, round(self.w * 25.4 / 96), self.h,
+                                      round(self.h * 25.4 / 96), self.x, self.y)
+
+    def rect(self):
+        return self.x, self.y, self.w, self.h
+
+
 class PrivateDesktop:
     # keepalive_ms: the latency the silent stream asks of the sink. 5 ms keeps
     # the sink from rewinding when a new stream starts, which would cost the
     # monitor the first 15-20 ms of every tone (tests/desktop/README.md).
     # wm: the window manager: "openbox", "fluxbox" or "i3".
-    def __init__(self, sound=True, width=1280, height=800, keepalive_ms=5, wm="openbox"):
+    # monitors: monitors as xrandr lays them out, "WxH+X+Y", the primary one
+    # marked "*" ("1920x1080+0+0", "*1280x1024+1920+0"). Xvfb ignores such a
+    # layout, so a desktop with monitors runs Xorg's dummy driver instead, on
+    # a screen that holds them all.
+    def __init__(self, sound=True, width=1280, height=800, keepalive_ms=5, wm="openbox",
+                 monitors=()):
         self.sound = sound
         self.wm = wm
+        self.monitors = [Monitor(m) for m in monitors]
+        if self.monitors:
+            width = max(m.x + m.w for m in self.monitors)
+            height = max(m.y + m.h for m in self.monitors)
         self.width, self.height = width, height
         self.keepalive_ms = keepalive_ms
         self.procs = []  # (name, Popen), in start order
@@ -258,11 +287,17 @@ class PrivateDesktop:
     # -- X ----------------------------------------------------------------
 
     def _start_x(self):
+        if self.monitors:
+            self._start_xorg()
+            return
+        self._start_server("Xvfb", ["Xvfb", "-screen", "0",
+                                    "%dx%dx24" % (self.width, self.height)])
+
+    def _start_server(self, name, cmd, **kw):
         rfd, wfd = os.pipe()
         try:
-            self.spawn("Xvfb", ["Xvfb", "-displayfd", str(wfd), "-screen", "0",
-                                "%dx%dx24" % (self.width, self.height), "-nolisten", "tcp",
-                                "-noreset"], pass_fds=(wfd,))
+            self.spawn(name, cmd + ["-displayfd", str(wfd), "-nolisten", "tcp", "-noreset"],
+                       pass_fds=(wfd,), **kw)
         finally:
             os.close(wfd)
         buf = b""
@@ -276,9 +311,62 @@ class PrivateDesktop:
                 buf += chunk
         os.close(rfd)
         if not buf.strip():
-            raise HarnessError("Xvfb did not report a display")
+            raise HarnessError("%s did not report a display" % name)
         self.display = ":" + buf.decode().strip()
         self.env["DISPLAY"] = self.display
+
+    XORG_CONF = """Section "ServerFlags"
+    Option "AutoAddDevices" "false"
+    Option "AutoAddGPU" "false"
+EndSection
+Section "Device"
+    Identifier "dummy"
+    Driver "dummy"
+    VideoRam %(kib)d
+EndSection
+Section "Monitor"
+    Identifier "monitor"
+    HorizSync 5.0-1000.0
+    VertRefresh 5.0-200.0
+    Modeline "screen" 100.00 %(w)d %(w1)d %(w2)d %(w3)d %(h)d %(h1)d %(h2)d %(h3)d
+EndSection
+Section "Screen"
+    Identifier "screen"
+    Device "dummy"
+    Monitor "monitor"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Modes "screen"
+        Virtual %(w)d %(h)d
+    EndSubSection
+EndSection
+"""
+
+    def _start_xorg(self):
+        if not shutil.which("Xorg") or not os.path.exists(
+                "/usr/lib/xorg/modules/drivers/dummy_drv.so"):
+            raise HarnessError("Xorg's dummy driver is not installed: run scripts/deps.sh "
+                               "monitors")
+        w, h = self.width, self.height
+        config = os.path.join(self.root, "xorg.conf")
+        with open(config, "w") as f:
+            f.write(self.XORG_CONF % {"kib": (w * h * 4 + 1023) // 1024 + 1024, "w": w,
+                                      "w1": w + 16, "w2": w + 32, "w3": w + 48, "h": h,
+                                      "h1": h + 2, "h2": h + 4, "h3": h + 6})
+        # Paths relative to the desktop's directory: Xorg takes no other from
+        # a user who is not root.
+        self._start_server("Xorg", ["Xorg", "-config", os.path.basename(config), "-logfile",
+                                    os.path.join("logs", "Xorg.log"), "-novtswitch",
+                                    "-sharevts"], cwd=self.root)
+        # The dummy driver has one output; each monitor is a part of it, and
+        # the primary one holds the output itself.
+        for i, m in enumerate(sorted(self.monitors, key=lambda m: not m.primary)):
+            self.x(["xrandr", "--setmonitor", ("*" if m.primary else "") + "M%d" % i,
+                    m.xrandr(), "DUMMY0" if i == 0 else "none"])
+        listed = self.x(["xrandr", "--listmonitors"])
+        if "Monitors: %d" % len(self.monitors) not in listed:
+            raise HarnessError("xrandr did not lay out the monitors: %s" % listed)
 
     def _start_wm(self):
         if self.wm == "i3":

@@ -114,21 +114,29 @@ private Q_SLOTS:
         f.form->CBTopKeyUp(13);
         f.form->TimerSecTimer();
         QCOMPARE(f.display(), u"100:40:38"_s);
-        // Right-aligned, the three digits reach left to the window's edge and
-        // no further; the field then grows right, short of the colon.
-        const int text = QFontMetrics(hh->font()).horizontalAdvance(u"100"_s);
-        const QString seen = u"hours field %1,%2 %3x%4 for %5 px of text"_s.arg(hh->x())
-                                 .arg(hh->y())
-                                 .arg(hh->width())
-                                 .arg(hh->height())
-                                 .arg(text);
+        // Right-aligned, the three digits keep the field's right edge and its
+        // distance to the colon, and reach left as far as the window's edge,
+        // condensed as much as that room needs and no more.
+        const int text = QFontMetrics(hh->font()).horizontalAdvance(hh->text());
+        const QString seen =
+            u"hours field %1,%2 %3x%4 for %5 px of text at stretch %6"_s.arg(hh->x())
+                .arg(hh->y())
+                .arg(hh->width())
+                .arg(hh->height())
+                .arg(text)
+                .arg(hh->font().stretch());
+        QVERIFY2(hh->geometry().right() == 40, qPrintable(seen));
         QVERIFY2(hh->x() >= 0, qPrintable(seen));
-        QVERIFY2(hh->width() >= text, qPrintable(seen));
-        QVERIFY2(hh->geometry().right() >= 40, qPrintable(seen));
-        QVERIFY2(hh->geometry().right() < f.child<QLabel>("Label1")->x(), qPrintable(seen));
-        QVERIFY2(hh->x() == 0 || hh->geometry().right() == 40, qPrintable(seen));
+        QVERIFY2(text <= hh->width(), qPrintable(seen));
+        QFont wider = hh->font();
+        wider.setStretch(hh->font().stretch() + 1);
+        QVERIFY2(hh->font().stretch() == 0 ||
+                     QFontMetrics(wider).horizontalAdvance(hh->text()) > 41 - hh->x(),
+                 qPrintable(seen));
+        QCOMPARE(f.child<QLabel>("LabMM")->font(), f.child<QLabel>("Label1")->font());
         f.form->BtnClearClick();
         QCOMPARE(hh->geometry(), QRect(11, 3, 30, 33));
+        QCOMPARE(hh->font(), f.child<QLabel>("Label1")->font());
     }
 
     void timersAsSet() {

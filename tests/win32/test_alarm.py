@@ -2,6 +2,7 @@
 """A short run to its alarm under Wine: the layer, the flashing, the tone at
 the null sink, and STP, CLR and Mute during the alarm."""
 
+import time
 import unittest
 
 import numpy as np
@@ -60,6 +61,37 @@ class Alarm(winescenario.WineCase):
         self.assertGreater(quiet, 1.2, "expected no tone after STP: the last burst ended "
                            "%.2f s before the recording did" % quiet)
         self.assertTrue(app.above(), "expected TOP to keep the window above after STP")
+
+    def test_beeping_makes_no_window_after_window(self):
+        # Wine's waveOut runs a device thread with a message-only window of
+        # class "Message" while a device is open: the program's one device
+        # makes one for the whole alarm, where a device opened and closed for
+        # each tone made one for each. Without a sound server there is no
+        # device to open, and each try at one started that thread again, with
+        # a window, every few tones.
+        for what, sound, most in (("with a sound server", True, 1),
+                                  ("without a sound server", False, 0)):
+            with self.subTest(what):
+                desk = self.desk if sound else self.open_desktop(*self.size, sound=False)
+                app = desk.launch()
+                before = {w["handle"] for w in app.view().data["hidden"]}
+                rec = desk.record().start() if sound else None
+                self.run_to_alarm(app, ["1"])
+                made = {}
+                end = time.monotonic() + 4.2
+                while time.monotonic() < end:
+                    for w in app.view().data["hidden"]:
+                        if w["handle"] not in before:
+                            made.setdefault(w["handle"], w["class"])
+                    time.sleep(0.1)
+                if rec:
+                    rec.stop(tail=0.2)
+                    self.assertTones(rec, "the alarm's recording", least=6)
+                self.assertLessEqual(len(made), most, "expected at most %d windows made in 4 s "
+                                     "of the alarm, saw %d: %s"
+                                     % (most, len(made), sorted(made.values())))
+                self.assertEqual([], app.view().others(), "expected no window shown beside "
+                                 "the timer")
 
     def test_muted_alarm_flashes_in_silence_until_unmuted(self):
         self.muted_alarm_sounds_once_unmuted(self.launch())

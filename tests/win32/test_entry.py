@@ -4,8 +4,27 @@ through X key and mouse events as Wine turns them into Windows messages."""
 
 import unittest
 
+import numpy as np
+
 import winescenario
 from harness.desktop import WARNING_TEXT, WARNING_TITLE
+
+
+def ink_runs(shot, view, rect, background):
+    """The runs of columns (first, last) of a rectangle of the screen, from
+    its left edge, that hold anything but the background: one per glyph."""
+    cx, cy, _, _ = view.data["client"]
+    x, y, w, h = rect
+    region = shot.pixels[y - cy:y - cy + h, x - cx:x - cx + w].astype(int)
+    ink = (np.abs(region - np.array(background)).sum(axis=2) > 120).any(axis=0)
+    runs, start = [], None
+    for i, on in enumerate(list(ink) + [False]):
+        if on and start is None:
+            start = i
+        elif not on and start is not None:
+            runs.append((start, i - 1))
+            start = None
+    return runs
 
 
 class Entry(winescenario.WineCase):
@@ -66,9 +85,19 @@ class Entry(winescenario.WineCase):
         cx, _, _, _ = v.data["client"]
         x, y, w, h = v.control("LabHH")["rect"]
         self.assertGreater(w, before[2], "expected the hours to grow for three digits")
-        # Leftwards from their right edge, as far as the window's edge.
-        self.assertEqual(max(cx, before[0] + before[2] - w), x, "expected the hours to grow "
-                         "to the left and stay inside, saw %s, then %s" % (before, [x, y, w, h]))
+        # Leftwards, keeping the right edge, so "100" keeps its distance to the
+        # colon, and no further than the window's edge.
+        self.assertEqual((max(cx, before[0] + before[2] - w), before[0] + before[2]), (x, x + w),
+                         "expected the hours to grow to the left from their right edge and stay "
+                         "inside, saw %s, then %s" % (before, [x, y, w, h]))
+        # Drawn whole: three digits, the first clear of the field's left edge.
+        # A field painted where it was and then moved showed the cut-off
+        # digits of its old place beside the new ones.
+        digits = ink_runs(app.shot(), v, (x, y, w, h), app.plain)
+        self.assertEqual(3, len(digits), "expected the three digits of 100 in the hours field, "
+                         "saw ink in columns %s of it" % digits)
+        self.assertGreater(digits[0][0], 0, "expected the 1 clear of the field's left edge, saw "
+                           "ink in columns %s" % digits)
         app.click("RUN")
         app.wait_for(lambda v: v.time == "100:40:39", "STP: the full duration again")
 

@@ -2,13 +2,15 @@
 // Answers each line on standard input with one line of JSON describing the
 // timer's windows as another program sees them: the main window's title,
 // class, style and rectangles, every child's text, rectangle and check state,
-// which control has the keyboard focus, and the top-level windows the
-// timer's process shows (the warning box among them). "quit" ends it.
+// which control has the keyboard focus, the top-level windows the timer's
+// process shows (the warning box among them) and those it has hidden or
+// message-only. "quit" ends it.
 //
 // Rectangles are screen coordinates, which under Wine are X root coordinates.
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -111,6 +113,36 @@ std::string describeTop(HWND window, HWND main) {
     return out + "]}";
 }
 
+BOOL CALLBACK collectHiddenTop(HWND window, LPARAM data) {
+    auto &p = *reinterpret_cast<ProcessWindows *>(data);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid == p.pid && !IsWindowVisible(window)) p.found.push_back(window);
+    return TRUE;
+}
+
+// The process's windows that nobody sees: hidden top-level ones and
+// message-only ones, which EnumWindows leaves out. Libraries make such
+// windows for their threads; one made on every tick would show here.
+std::string hiddenWindows(DWORD pid) {
+    ProcessWindows hidden{pid, {}};
+    EnumWindows(collectHiddenTop, reinterpret_cast<LPARAM>(&hidden));
+    const std::size_t topLevel = hidden.found.size();
+    for (HWND w = nullptr; (w = FindWindowExW(HWND_MESSAGE, w, nullptr, nullptr));) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner == pid) hidden.found.push_back(w);
+    }
+    std::string out = "[";
+    for (std::size_t i = 0; i < hidden.found.size(); ++i) {
+        if (i) out += ',';
+        out += "{\"class\":" + quoted(classOf(hidden.found[i])) +
+               ",\"handle\":" + std::to_string(reinterpret_cast<std::uintptr_t>(hidden.found[i])) +
+               ",\"message_only\":" + boolean(i >= topLevel) + "}";
+    }
+    return out + "]";
+}
+
 std::string snapshot() {
     HWND main = FindWindowW(MainFormClass, MainFormTitle);
     if (!main) return "{\"found\":false}";
@@ -160,7 +192,7 @@ std::string snapshot() {
         out += describeTop(w, main);
         first = false;
     }
-    return out + "]}";
+    return out + "],\"hidden\":" + hiddenWindows(pid) + "}";
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+# SPDX-License-Identifier: MIT
+"""Where the window opens on a desktop of two monitors (Xorg's dummy driver,
+which unlike Xvfb takes a layout of monitors from xrandr)."""
+
+import unittest
+
+from harness import scenario
+from harness.desktop import Desktop
+from harness.xsession import Monitor
+
+# (what, monitors): the primary one is never the one at 0,0, as on many desks
+# where a laptop's screen sits left of the main monitor.
+LAYOUTS = (
+    ("the right one primary", ("1920x1080+0+0", "*1280x1024+1920+0")),
+    ("the smaller one at 0,0, left of the primary", ("1280x1024+0+0", "*1920x1080+1280+0")),
+)
+
+
+class Monitors(scenario.DesktopCase):
+    sound = False
+
+    def setUp(self):
+        pass  # each layout has a desktop of its own
+
+    def test_opens_centred_on_the_primary_monitor_wherever_the_pointer_is(self):
+        for what, layout in LAYOUTS:
+            desk = self.enterContext(Desktop(sound=False, monitors=layout))
+            monitors = [Monitor(m) for m in layout]
+            primary = [m for m in monitors if m.primary][0]
+            for pointer in monitors:
+                with self.subTest(layout=what, pointer="on the primary" if pointer.primary
+                                  else "on the other"):
+                    desk.x(["xdotool", "mousemove", str(pointer.x + pointer.w // 2),
+                            str(pointer.y + pointer.h // 2)])
+                    app = desk.launch()
+                    try:
+                        self.check_centred(app, primary.rect())
+                    finally:
+                        app.close()
+                        app.wait_exit(10)
+
+    def check_centred(self, app, monitor):
+        mx, my, mw, mh = monitor
+        fx, fy, fw, fh = app.frame()
+        want = (mx + (mw - fw) / 2, my + (mh - fh) / 2)
+        # Nothing of it on the other monitor: a window across a seam is cut in two.
+        self.assertTrue(mx <= fx and fx + fw <= mx + mw and my <= fy and fy + fh <= my + mh,
+                        "frame %dx%d at %d,%d: expected it wholly on the primary monitor %s"
+                        % (fw, fh, fx, fy, monitor))
+        self.assertTrue(abs(fx - want[0]) <= 2 and abs(fy - want[1]) <= 2,
+                        "frame %dx%d: expected centred at %.1f,%.1f on the primary monitor %s, "
+                        "saw it at %d,%d" % (fw, fh, want[0], want[1], monitor, fx, fy))
+
+
+if __name__ == "__main__":
+    unittest.main()
