@@ -4,7 +4,9 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QStringList>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -31,9 +33,20 @@ constexpr const char *QtFlagOptions[] = {"reverse", "widgetcount", "nograb", "do
 
 QString text(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
-void write(std::FILE *stream, const std::string &s) {
-    std::fwrite(s.data(), 1, s.size(), stream);
-    std::fflush(stream);
+// False when the text did not all reach the stream (a full disk, a closed pipe).
+bool write(std::FILE *stream, const std::string &s) {
+    const bool written = std::fwrite(s.data(), 1, s.size(), stream) == s.size();
+    return std::fflush(stream) == 0 && written;
+}
+
+// The answer to --help or --version: status 0 only when it was all written,
+// so that a script never takes a lost answer for one.
+int answer(const std::string &text) {
+    if (write(stdout, text)) return 0;
+    const int error = errno;
+    write(stderr, usage::errorLine("cannot write to standard output: " +
+                                   std::string(std::strerror(error))));
+    return 1;
 }
 
 // The unknown option as it was typed, dashes and all: the parser keeps only
@@ -85,13 +98,11 @@ CommandLine::CommandLine(int argc, char **argv) {
         return;
     }
     if (parser.isSet(help)) {
-        write(stdout, usage::helpText());
-        m_exit = 0;
+        m_exit = answer(usage::helpText());
         return;
     }
     if (parser.isSet(version)) {
-        write(stdout, usage::versionText(CORVANA_VERSION));
-        m_exit = 0;
+        m_exit = answer(usage::versionText(CORVANA_VERSION));
         return;
     }
 

@@ -46,12 +46,10 @@ CommandLine::CommandLine() {
     std::vector<std::string> positional;
     bool optionsEnd = false, help = false, version = false;
     for (const std::string &arg : arguments()) {
-        if (optionsEnd || arg.size() < 2 || arg.front() != '-') {
-            if (arg == "/?") {
-                help = true;
-            } else {
-                positional.push_back(arg);
-            }
+        if (!optionsEnd && arg == "/?") {
+            help = true;
+        } else if (optionsEnd || arg.size() < 2 || arg.front() != '-') {
+            positional.push_back(arg);
         } else if (arg == "--") {
             optionsEnd = true;
         } else if (isOption(arg, usage::Help)) {

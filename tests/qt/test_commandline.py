@@ -5,6 +5,7 @@ display is only opened once the command line is taken."""
 import configparser
 import os
 import shlex
+import subprocess
 import tempfile
 import unittest
 
@@ -23,6 +24,15 @@ class CommandLine(unittest.TestCase):
     def test_answers_to_command_lines(self):
         commandlines.check(self, "linux", [os.environ["CORVANA_TIMER"]], self.env,
                            os.environ["CORVANA_VERSION"])
+
+    def test_an_answer_that_cannot_be_written_is_no_success(self):
+        for args in (["--help"], ["--version"]):
+            with self.subTest(args[0]), open("/dev/full", "wb") as full:
+                done = subprocess.run([os.environ["CORVANA_TIMER"], *args], env=self.env,
+                                      stdin=subprocess.DEVNULL, stdout=full,
+                                      stderr=subprocess.PIPE, timeout=60)
+                self.assertEqual((1, b"corvana-timer: cannot write to standard output: "
+                                  b"No space left on device\n"), (done.returncode, done.stderr))
 
     def test_desktop_actions_give_durations_it_takes(self):
         entry = configparser.ConfigParser(interpolation=None)
