@@ -31,7 +31,8 @@ std::string helpText() {
         "            0 to 99 (0:99 is 99 seconds; 99:99:99 is the longest).\n"
         "\n"
         "Exit status: 0 when the window is closed and after --help or --version,\n"
-        "1 when no display opens, 2 for an unknown option or a wrong duration.\n";
+        "1 when no display opens or this text cannot be written, 2 for an unknown\n"
+        "option or a wrong duration.\n";
     return text;
 }
 
