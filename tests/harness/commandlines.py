@@ -81,7 +81,7 @@ def rows(system):
     return [r for r in ROWS if r[5] in ("both", system)]
 
 
-def run(command, env, timeout=60):
+def run(command, env, timeout=30):
     """(status, stdout, stderr) of a command, its line ends made '\\n'."""
     done = subprocess.run(command, env=env, stdin=subprocess.DEVNULL, capture_output=True,
                           timeout=timeout)
@@ -91,10 +91,21 @@ def run(command, env, timeout=60):
 
 
 def check(case, system, command, env, version):
-    """Runs every row of `system` as `command` + its arguments, in subtests of `case`."""
+    """Runs every row of `system` as `command` + its arguments, in subtests of `case`.
+
+    A row that does not end stops the rest: a program that opens its window
+    for every command line would otherwise wait out each row's time."""
+    hung = False
     for tag, args, status, out, err, _ in rows(system):
+        if hung:
+            break
         with case.subTest(tag):
-            seen = run(command + args, env)
+            try:
+                seen = run(command + args, env)
+            except subprocess.TimeoutExpired:
+                hung = True
+                case.fail("%s: expected an answer, the program did not end (a window?); the "
+                          "rows after it are left out" % args)
             if isinstance(out, Help):
                 case.assertEqual((status, err), (seen[0], seen[2]),
                                  "%s: exit status and stderr, stdout %r" % (args, seen[1]))
