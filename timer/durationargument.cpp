@@ -6,35 +6,14 @@
 #include <vector>
 
 #include "keyentry.h"
+#include "usage.h"
 
 namespace corvana {
 namespace {
 
-// The argument as the message shows it: printable ASCII as it is, every
-// other byte as \xNN, so that a message never carries a terminal's escape
-// sequences or broken UTF-8 to the user's terminal; cut after about 40
-// characters of it.
-std::string quoted(std::string_view text) {
-    constexpr std::size_t MaxShown = 40;
-    static constexpr char Hex[] = "0123456789abcdef";
-    std::string shown;
-    std::size_t i = 0;
-    for (; i < text.size() && shown.size() < MaxShown; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c < 0x7f && c != '\\') {
-            shown += static_cast<char>(c);
-        } else {
-            shown += "\\x";
-            shown += Hex[c >> 4];
-            shown += Hex[c & 0xf];
-        }
-    }
-    return "'" + shown + (i < text.size() ? "...'" : "'");
-}
-
 DurationArgument refused(std::string_view text, std::string_view why) {
     DurationArgument result;
-    result.Error = "invalid duration " + quoted(text) + ": " + std::string(why);
+    result.Error = "invalid duration " + usage::quoted(text) + ": " + std::string(why);
     return result;
 }
 

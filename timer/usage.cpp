@@ -40,11 +40,26 @@ std::string versionText(std::string_view version) {
     return std::string(Program) + " " + std::string(version) + "\n";
 }
 
-std::string unknownOption(std::string_view name) {
-    // Printable ASCII only, as for a duration: the name goes to a terminal.
+std::string quoted(std::string_view text) {
+    constexpr std::size_t MaxShown = 40;
+    static constexpr char Hex[] = "0123456789abcdef";
     std::string shown;
-    for (const char c : name.substr(0, 40)) shown += (c >= 0x20 && c < 0x7f) ? c : '?';
-    return "unknown option '" + shown + "' (" + std::string(Program) + " --help lists them)";
+    std::size_t i = 0;
+    for (; i < text.size() && shown.size() < MaxShown; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7f && c != '\\') {
+            shown += static_cast<char>(c);
+        } else {
+            shown += "\\x";
+            shown += Hex[c >> 4];
+            shown += Hex[c & 0xf];
+        }
+    }
+    return "'" + shown + (i < text.size() ? "...'" : "'");
+}
+
+std::string unknownOption(std::string_view name) {
+    return "unknown option " + quoted(name) + " (" + std::string(Program) + " --help lists them)";
 }
 
 std::string errorLine(std::string_view message) {

@@ -33,6 +33,12 @@ std::string helpText();
 // The --version text: the program's name and `version`, one line.
 std::string versionText(std::string_view version);
 
+// An argument as a message shows it, in single quotes: printable ASCII as it
+// is, every other byte (and the backslash) as \xNN, so that a message never
+// carries a terminal's escape sequences or broken UTF-8 to the user's
+// terminal; cut after about 40 characters of it.
+std::string quoted(std::string_view text);
+
 // The one line for an option the program does not know, `name` as typed.
 std::string unknownOption(std::string_view name);
 

@@ -38,6 +38,8 @@ ROWS = [
     ("unknown option with a duration", ["1:30", "--start"], 2, "", UNKNOWN % "--start", "both"),
     ("unknown option before help", ["--bogus", "--help"], 2, "", UNKNOWN % "--bogus", "both"),
     ("a negative number is an option", ["-5"], 2, "", UNKNOWN % "-5", "both"),
+    ("an escape sequence in an option is not passed on", ["--\x1b[2J"], 2, "",
+     UNKNOWN % "--\\x1b[2J", "both"),
     ("zero", ["0"], 2, "", INVALID % ("'0'", "the time value should be greater than 0"),
      "both"),
     ("zero M:SS", ["0:00"], 2, "",
