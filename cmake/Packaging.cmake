@@ -14,6 +14,14 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     WORLD_READ WORLD_EXECUTE)
 
 install(TARGETS corvana-timer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The compiler's name and version in .comment are of no use in an installed
+# program (Debian's own packages leave it out); the build's binary keeps it.
+if(CMAKE_OBJCOPY)
+    install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/corvana-timer\"
+        COMMAND_ERROR_IS_FATAL ANY)")
+endif()
+install(FILES ${corvana_manpage_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(FILES ${corvana_res}/${CORVANA_APP_ID}.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -28,12 +36,17 @@ endforeach()
 install(FILES ${corvana_res}/${CORVANA_APP_ID}.svg DESTINATION ${hicolor}/scalable/apps)
 # Where Debian's policy wants it, named after the package.
 install(FILES ${corvana_res}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/corvana-timer)
+# A version without a Debian revision makes a native package: its changelog
+# is changelog.gz, not changelog.Debian.gz.
+install(FILES ${corvana_changelog_gz} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/corvana-timer)
 
 set(CPACK_GENERATOR DEB)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Debian's synopsis is a phrase without an article.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small, exact desktop countdown timer")
 # CPack puts the summary line above this.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Corvana Timer counts down hours, minutes and seconds in one small window.
 When the time is up it comes to the front, flashes red and beeps until it

@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "appicon.h"
+#include "commandline.h"
 #include "corvana.h"
+#include "durationargument.h"
 #include "endonsignal.h"
 #include "x11/closethroughmodal.h"
 #include "x11/fixedwindow.h"
@@ -16,6 +18,9 @@
 using namespace Qt::StringLiterals;
 
 int main(int argc, char *argv[]) {
+    // Before the display: --help, --version and a wrong command line need none.
+    const corvana::qt::CommandLine commandLine(argc, argv);
+    if (commandLine.exitStatus()) return *commandLine.exitStatus();
     corvana::qt::DisplayProbe display(argc, argv);
     if (!display.failure().empty()) {
         std::fprintf(stderr, "corvana-timer: %s\n", display.failure().c_str());
@@ -44,6 +49,10 @@ int main(int argc, char *argv[]) {
     corvana::qt::CloseThroughModal closeThroughModal(MainForm);
     fixedWindow.keep(MainForm);
     corvana::qt::WindowGoneWatch windowGone(MainForm);
+    // A duration given is typed in and started as from the keyboard, so the
+    // window opens counting.
+    if (const auto &digits = commandLine.duration())
+        for (const std::uint16_t key : corvana::durationKeys(*digits)) MainForm.FormKeyUp(key);
     MainForm.showCentred();
     return app.exec();
 }

@@ -26,3 +26,19 @@ seed alarms-in-a-row '\x01\x01\x02\x05\x00\x08\xc6\x03\x02\x05\x00\x07\x3f\x03\x
 # A stopped run, then 0 entered and Enter: the warning must leave the state
 # as it was (it once zeroed SecsLeft).
 seed warning-after-stop '\x01\x01\x02\x03\x01\x00\x02'
+
+# The duration fuzzer's seeds: positional arguments, NUL between them.
+cd ../corpus-duration
+seed minutes-seconds '1:30'
+seed digits-typed '130'
+seed hours '1:00:00'
+seed longest '99:99:99'
+seed face-value '0:99'
+seed seven-digits '1234567'
+seed empty-field '1::30'
+seed one-digit-seconds '1:5'
+seed zero '00:00'
+seed two-durations '1:30\x005'
+seed escape '\x1b[2J'
+# A long argument of bytes shown as \xNN: the refusal must stay one short line.
+seed long-bytes "$(printf '\\xff%.0s' {1..48})"

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
 // Replays inputs without libFuzzer, so a compiler without it still runs the
-// committed corpus and any crash file found elsewhere.
+// committed corpus and any crash file found elsewhere. Linked with one
+// fuzzer's entry point, as libFuzzer would be.
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
-#include "timerharness.h"
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size);
 
 namespace fs = std::filesystem;
 
@@ -21,7 +24,7 @@ static bool replay(const fs::path &file) {
     // A broken invariant aborts: say first which input it was.
     std::printf("%s\n", file.c_str());
     std::fflush(stdout);
-    corvana::fuzz::runInput(bytes.data(), bytes.size());
+    LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
     return true;
 }
 

@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# Runs fuzz_timer for a bounded time from a fresh copy of the seeds; fails when
+# Runs a fuzzer for a bounded time from a fresh copy of the seeds; fails when
 # it found an input that breaks an invariant, crashes, leaks or hangs.
 # cmake -DFUZZER=... -DSEEDS=... -DWORK=... -DSECONDS=... -P runfuzz.cmake
 
@@ -9,6 +9,7 @@ foreach(var FUZZER SEEDS WORK SECONDS)
     endif()
 endforeach()
 
+get_filename_component(name ${FUZZER} NAME)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/corpus ${WORK}/artifacts)
 file(COPY ${SEEDS}/ DESTINATION ${WORK}/corpus)
@@ -31,9 +32,9 @@ list(FILTER faults EXCLUDE REGEX "/slow-unit-[^/]*$")
 set(slow ${found})
 list(FILTER slow INCLUDE REGEX "/slow-unit-[^/]*$")
 if(slow)
-    message(STATUS "fuzz_timer: inputs slower than 10 s on this machine (no fault): ${slow}")
+    message(STATUS "${name}: inputs slower than 10 s on this machine (no fault): ${slow}")
 endif()
 if(NOT rc EQUAL 0 OR faults)
-    message(FATAL_ERROR "fuzz_timer failed (exit ${rc}). Inputs found: ${faults}\n"
+    message(FATAL_ERROR "${name} failed (exit ${rc}). Inputs found: ${faults}\n"
                         "Replay one with: ${FUZZER} FILE")
 endif()

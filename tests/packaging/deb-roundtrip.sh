@@ -14,7 +14,7 @@ build=${1:?$usage}
 version=${2:?$usage}
 shift 2
 depends=("$@")
-need cpack dpkg-deb apt-get Xvfb xdotool xprop flock timeout file
+need cpack dpkg-deb apt-get Xvfb xdotool xprop flock timeout file man
 
 [[ $(id -u) -eq 0 ]] || skip "installing a package needs root"
 # One at a time across build trees: each run installs and purges the same package.
@@ -81,6 +81,9 @@ while read -r path; do
     seen=$(stat -c '%a %U:%G' "$path")
     [[ "$seen" == "$want root:root" ]] || fail "$path: expected mode $want root:root, saw $seen"
 done <"$work/files"
+page=$(man -w corvana-timer 2>&1) || fail "man -w corvana-timer: expected the installed page, saw: $page"
+[[ "$page" == /usr/share/man/man1/corvana-timer.1.gz ]] ||
+    fail "man -w corvana-timer: expected /usr/share/man/man1/corvana-timer.1.gz, saw $page"
 
 # --- the installed program shows its window with its icon
 start_xvfb "$work"

@@ -31,7 +31,9 @@ expected_files() {
         echo "$prefix/bin/corvana-timer"
         echo "$prefix/share/applications/$app_id.desktop"
         echo "$prefix/share/metainfo/$app_id.metainfo.xml"
+        echo "$prefix/share/doc/corvana-timer/changelog.gz"
         echo "$prefix/share/doc/corvana-timer/copyright"
+        echo "$prefix/share/man/man1/corvana-timer.1.gz"
         echo "$prefix/share/icons/hicolor/scalable/apps/$app_id.svg"
         for size in "${icon_sizes[@]}"; do
             echo "$prefix/share/icons/hicolor/${size}x${size}/apps/$app_id.png"

@@ -7,7 +7,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/lib.sh"
 res=${1:?usage: validate-metadata.sh RES_DIR VERSION}
 version=${2:?usage: validate-metadata.sh RES_DIR VERSION}
-need desktop-file-validate appstreamcli
+need desktop-file-validate appstreamcli dpkg-parsechangelog
 
 desktop=$res/$app_id.desktop
 metainfo=$res/$app_id.metainfo.xml
@@ -19,7 +19,8 @@ out=$(desktop-file-validate "$desktop" 2>&1) ||
 out=$(appstreamcli validate --no-net --no-color "$metainfo" 2>&1) ||
     fail "appstreamcli validate rejected $metainfo: $out"
 
-key() { sed -n "s/^$1=//p" "$desktop"; }
+# The main group's keys, not its actions'.
+key() { sed -n "/^\[Desktop Action /q; s/^$1=//p" "$desktop"; }
 tag() { sed -n "s|.*<$1[^>]*>\(.*\)</$1>.*|\1|p" "$metainfo"; }
 same() {
     [[ "$2" == "$3" ]] || fail "$1: expected '$2', saw '$3'"
@@ -33,4 +34,9 @@ same "metainfo icon" "$app_id" "$(tag icon)"
 # The newest release comes first and must be the version being built.
 newest=$(grep -m1 -o '<release version="[^"]*"' "$metainfo" | cut -d'"' -f2 || true)
 same "metainfo newest release" "$version" "$newest"
-echo "desktop file and metainfo are valid and agree"
+# The package's changelog is Debian's format, its newest entry this version.
+changelog=$res/changelog
+out=$(dpkg-parsechangelog -l "$changelog" -S Version 2>&1) ||
+    fail "dpkg-parsechangelog rejected $changelog: $out"
+same "changelog newest version" "$version" "$out"
+echo "desktop file, metainfo and changelog are valid and agree"

@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace corvana::fuzz {
+
+// One input is a command line's positional arguments, separated by NUL
+// bytes. Checks that they are taken or refused, never both or neither: a
+// taken duration fills the cells with digits, is not zero, reads back the
+// same from the display, and its keys start the timer with it; a refusal is
+// one line of printable ASCII. On a violation prints what broke, then aborts.
+void runDurationInput(const std::uint8_t *data, std::size_t size);
+
+}  // namespace corvana::fuzz

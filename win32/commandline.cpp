@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+#include "commandline.h"
+
+#include <windows.h>
+// windows.h first: shellapi.h builds on its types.
+#include <shellapi.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console.h"
+#include "durationargument.h"
+#include "usage.h"
+#include "versioninfo.h"
+
+namespace corvana::win32 {
+namespace {
+
+std::string narrow(const wchar_t *wide) {
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    if (length <= 1) return {};
+    std::string utf8(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), length, nullptr, nullptr);
+    utf8.pop_back();  // the terminating null
+    return utf8;
+}
+
+std::vector<std::string> arguments() {
+    int count = 0;
+    LPWSTR *wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> args;
+    if (!wide) return args;
+    for (int i = 1; i < count; ++i) args.push_back(narrow(wide[i]));
+    LocalFree(wide);
+    return args;
+}
+
+bool isOption(std::string_view arg, const usage::Option &option) {
+    return arg == "-" + std::string(option.shortName) || arg == "--" + std::string(option.longName);
+}
+
+}  // namespace
+
+CommandLine::CommandLine() {
+    std::vector<std::string> positional;
+    bool optionsEnd = false, help = false, version = false;
+    for (const std::string &arg : arguments()) {
+        if (!optionsEnd && arg == "/?") {
+            help = true;
+        } else if (optionsEnd || arg.size() < 2 || arg.front() != '-') {
+            positional.push_back(arg);
+        } else if (arg == "--") {
+            optionsEnd = true;
+        } else if (isOption(arg, usage::Help)) {
+            help = true;
+        } else if (isOption(arg, usage::Version)) {
+            version = true;
+        } else {
+            report(Stream::Error, usage::errorLine(usage::unknownOption(arg)));
+            m_exit = usage::ExitUsage;
+            return;
+        }
+    }
+    // As on Linux: every option is known before any is answered, help first.
+    if (help || version) {
+        report(Stream::Output, help ? usage::helpText() : usage::versionText(CORVANA_VERSION));
+        m_exit = 0;
+        return;
+    }
+    const DurationArgument duration = parseDurationArguments(positional);
+    if (!duration.accepted()) {
+        report(Stream::Error, usage::errorLine(duration.Error));
+        m_exit = usage::ExitUsage;
+        return;
+    }
+    if (!positional.empty()) m_duration = duration.Digits;
+}
+
+}  // namespace corvana::win32

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string_view>
+
+namespace corvana::win32 {
+
+enum class Stream { Output, Error };
+
+// Writes the answer to a command line where whoever started the program
+// sees it. A windowed program has no console of its own: it writes to its
+// standard handle when it was given one (redirected to a file or a pipe),
+// else to the console of the program that started it (a prompt), else, when
+// started from Explorer or a shortcut, it shows the text in a message box.
+// `text` is UTF-8 with '\n' line ends.
+void report(Stream stream, std::string_view text);
+
+}  // namespace corvana::win32
