@@ -5,6 +5,7 @@
 #include <QRect>
 
 class QLabel;
+class QWidget;
 
 namespace Ui {
 class TMainForm;
@@ -13,13 +14,17 @@ class TMainForm;
 namespace corvana::qt {
 
 // Where the window's controls go: where the form puts them, but for the
-// time fields, which grow to fit their text.
+// time fields, which grow to fit their text, and all of them centred in a
+// window that a compositor made larger than the form.
 class FormLayout {
 public:
     explicit FormLayout(Ui::TMainForm &ui) : m_ui(ui) {}
 
-    // Takes the time fields' places from the form, which must be set up.
+    // Takes the controls' places from the form, which must be set up.
     void apply();
+
+    // Centres the controls, as the form lays them out, in a window of `size`.
+    void place(QSize size);
 
     // Sizes a time field to its text, never narrower than the form made it.
     // A right-aligned field keeps its right edge, so "100" hours grow to the
@@ -31,6 +36,11 @@ private:
     Ui::TMainForm &m_ui;
     // The time fields' rectangles in the form, which fitToText grows from.
     QHash<const QLabel *, QRect> m_fieldHomes;
+    // Every control's rectangle in the form, and the form's size.
+    QHash<QWidget *, QRect> m_homes;
+    QSize m_formSize;
+    // Where the form's top-left corner is in the window.
+    QPoint m_offset;
 };
 
 }  // namespace corvana::qt
