@@ -41,7 +41,10 @@ def unavailable(kind):
 class Compositor:
     # kind: "sway", "weston" or "mutter"; xwayland: start XWayland beside it; scale: the
     # output's scale (sway).
-    def __init__(self, kind, xwayland=False, width=1280, height=800, scale=None):
+    # accessibility: a D-Bus session with the accessibility bus for the clients.
+    def __init__(self, kind, xwayland=False, width=1280, height=800, scale=None,
+                 accessibility=False):
+        self.accessibility = accessibility
         self.kind = kind
         self.xwayland = xwayland
         self.width, self.height = width, height
@@ -120,6 +123,42 @@ class Compositor:
         self.env["WAYLAND_DISPLAY"] = self.socket
         if self.display:
             self.env["DISPLAY"] = self.display
+        if self.accessibility:
+            self._start_accessibility()
+
+    def _start_accessibility(self):
+        bus = os.path.join(self.env["XDG_RUNTIME_DIR"], "bus")
+        self.spawn("dbus-daemon", ["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                   "--address=unix:path=" + bus])
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + bus
+        self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+        self.spawn("at-spi-bus-launcher", ["/usr/libexec/at-spi-bus-launcher",
+                                           "--launch-immediately"])
+        if not wait_until(lambda: os.path.exists(bus) and subprocess.run(
+                ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                 "/org/a11y/bus", "org.a11y.Bus.GetAddress"], env=self.env,
+                capture_output=True, timeout=10).returncode == 0, 15, 0.1):
+            raise HarnessError("the accessibility bus did not come up")
+
+    def accessible_description(self, pid, role, name):
+        """The description of a program's widget, read through AT-SPI, or None."""
+        script = (
+            "import sys, gi\n"
+            "gi.require_version('Atspi', '2.0')\n"
+            "from gi.repository import Atspi\n"
+            "def walk(a):\n"
+            "    if a.get_role_name() == sys.argv[2] and a.get_name() == sys.argv[3]:\n"
+            "        print(a.get_description()); sys.exit(0)\n"
+            "    for i in range(a.get_child_count()):\n"
+            "        walk(a.get_child_at_index(i))\n"
+            "d = Atspi.get_desktop(0)\n"
+            "for i in range(d.get_child_count()):\n"
+            "    app = d.get_child_at_index(i)\n"
+            "    if app and app.get_process_id() == int(sys.argv[1]): walk(app)\n"
+            "sys.exit(3)\n")
+        r = subprocess.run(["/usr/bin/python3", "-c", script, str(pid), role, name],
+                           env=self.env, capture_output=True, text=True, timeout=30)
+        return r.stdout.rstrip("\n") if r.returncode == 0 else None
 
     def _wait_socket(self, runtime, proc):
         def found():

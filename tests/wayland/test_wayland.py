@@ -45,11 +45,17 @@ class SwayNative(unittest.TestCase):
     """sway without XWayland: the program runs on Wayland itself."""
 
     def test_alarm_asks_for_attention_each_time(self):
-        with Compositor("sway") as comp:
-            launch(comp)
+        with Compositor("sway", accessibility=True) as comp:
+            app = launch(comp)
             view = wait_for(lambda: timer_view(comp), 20, "timer window on sway")
             self.assertEqual(view["shell"], "xdg_shell")
             self.assertTrue(view["focused"], view)
+            # TOP says where it can do nothing.
+            description = wait_for(
+                lambda: comp.accessible_description(app.pid, "check box", "TOP"), 20,
+                "TOP read through AT-SPI")
+            self.assertIn("On Wayland the timer cannot keep its window above the others",
+                          description)
             for run in (1, 2):
                 # A two-second run, then the user turns to another workspace.
                 # (The first key of a new virtual keyboard only brings its
