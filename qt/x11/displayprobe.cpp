@@ -83,13 +83,17 @@ std::string xAuthorityHint() {
 // refuses the connection ("Authorization required, ...") to stderr by itself;
 // it is taken instead, to go into the program's own one line.
 xcb_connection_t *connectX(const char *display, std::string &refusal) {
+    // With no stderr open there is nothing to keep clean.
+    if (fcntl(STDERR_FILENO, F_GETFD) < 0) return xcb_connect(display, nullptr);
     int pipeFds[2];
-    const int savedErr = pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) == 0 ? dup(STDERR_FILENO) : -1;
+    if (pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) return xcb_connect(display, nullptr);
+    const int savedErr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
     if (savedErr >= 0) dup2(pipeFds[1], STDERR_FILENO);
     xcb_connection_t *connection = xcb_connect(display, nullptr);
-    if (savedErr < 0) return connection;
-    dup2(savedErr, STDERR_FILENO);
-    ::close(savedErr);
+    if (savedErr >= 0) {
+        dup2(savedErr, STDERR_FILENO);
+        ::close(savedErr);
+    }
     ::close(pipeFds[1]);
     char text[512];
     const ssize_t n = read(pipeFds[0], text, sizeof text);
