@@ -55,7 +55,8 @@ int main(int argc, char **argv) {
         fprintf(stderr, "wlkeys: cannot connect to the Wayland display\n");
         return 1;
     }
-    wl_registry_add_listener(wl_display_get_registry(display), &listener, NULL);
+    struct wl_registry *registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &listener, NULL);
     wl_display_roundtrip(display);
     if (!seat || !manager) {
         fprintf(stderr, "wlkeys: the compositor has no seat or no virtual keyboards\n");
@@ -92,6 +93,13 @@ int main(int argc, char **argv) {
     }
     zwp_virtual_keyboard_v1_destroy(keyboard);
     wl_display_roundtrip(display);
+    zwp_virtual_keyboard_manager_v1_destroy(manager);
+    wl_seat_destroy(seat);
+    wl_registry_destroy(registry);
     wl_display_disconnect(display);
+    close(fd);
+    free(text);
+    xkb_keymap_unref(keymap);
+    xkb_context_unref(context);
     return 0;
 }
