@@ -26,9 +26,8 @@ void FormLayout::place(QSize size) {
     if (offset == m_offset) return;
     m_offset = offset;
     for (auto home = m_homes.cbegin(); home != m_homes.cend(); ++home) {
-        auto *field = static_cast<QLabel *>(home.key());
         // A time field keeps the width its text gave it.
-        if (m_fieldHomes.contains(field))
+        if (auto *field = qobject_cast<QLabel *>(home.key()); m_fieldHomes.contains(field))
             fitToText(*field);
         else
             home.key()->setGeometry(home.value().translated(offset));
