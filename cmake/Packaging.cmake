@@ -55,13 +55,15 @@ is stopped. It is driven by the keyboard as well as the mouse.")
 # loaded at run time, and so is libpulse by the tone's backend (at the first
 # alarm), so nothing links them. The tone plays through PulseAudio or
 # PipeWire's stand-in; without either the timer rings the desktop bell instead.
-# On a Wayland session without XWayland it needs Qt's Wayland platform plugin.
+# On a Wayland session without XWayland it cannot start without Qt's Wayland
+# platform plugin: a dependency like the xcb plugin's, not a recommendation
+# that --no-install-recommends leaves out.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-wayland")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "")
 if(TARGET corvana_tone_pulse)
     string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libpulse0")
-    string(PREPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse, ")
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse")
 endif()
 
 include(CPack)

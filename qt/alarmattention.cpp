@@ -5,11 +5,14 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+
+#include "wayland/activationrequest.h"
 
 namespace corvana::qt {
 
@@ -244,6 +247,12 @@ void AlarmAttention::setAlarm(bool on) {
         m_window.setAttribute(Qt::WA_ShowWithoutActivating);
         m_window.showNormal();
     }
+    // Qt's alert does nothing on Wayland: the compositor is asked directly.
+    if (!m_waylandChecked) {
+        m_waylandChecked = true;
+        m_wayland = ActivationRequest::create();
+    }
+    if (m_wayland && m_window.windowHandle()) m_wayland->request(*m_window.windowHandle());
     QApplication::alert(&m_window);
 }
 

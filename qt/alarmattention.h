@@ -11,6 +11,7 @@ class QWidget;
 namespace corvana::qt {
 
 class X11Window;
+class ActivationRequest;
 
 // Brings the window to the user while the alarm is on, wherever it is, and
 // asks the desktop for attention, without taking the keyboard focus.
@@ -18,7 +19,10 @@ class X11Window;
 // On X11: a minimised window is mapped again, one on another workspace is put
 // on every workspace for the alarm's length, and the urgency hint and
 // _NET_WM_STATE_DEMANDS_ATTENTION are set. Acknowledging clears both and
-// leaves the window on the workspace the user is on. Elsewhere only what
+// leaves the window on the workspace the user is on. On Wayland the
+// compositor is asked, through xdg-activation, to mark the window as wanting
+// attention; the compositor clears the mark when the window gets the focus,
+// as nothing in Wayland lets the window withdraw it. Elsewhere only what
 // Qt's public interface offers: a minimised window is shown again and the
 // platform's alert is raised.
 class AlarmAttention : public QObject, public QAbstractNativeEventFilter {
@@ -37,6 +41,8 @@ private:
 
     QWidget &m_window;
     std::unique_ptr<X11Window> m_x11;
+    std::unique_ptr<ActivationRequest> m_wayland;
+    bool m_waylandChecked = false;
     bool m_on = false;
     // Put on every workspace by the alarm, so it goes back to one at its end.
     bool m_madeSticky = false;

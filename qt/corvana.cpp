@@ -13,6 +13,7 @@
 #include "timerstate.h"
 #include "ui_corvana.h"
 #include "virtualkey.h"
+#include "wayland/toplayer.h"
 
 namespace corvana::qt {
 namespace {
@@ -68,6 +69,7 @@ TMainForm::TMainForm(std::unique_ptr<AlarmTone> tone, QWidget *parent)
     m_ui->BtnStart->installEventFilter(this);
     m_ui->BtnClear->installEventFilter(this);
     m_ui->CBTop->setFocus();
+    explainMissingTopLayer(*m_ui->CBTop);
 
     FormCreate();
 }
@@ -151,6 +153,12 @@ bool TMainForm::releaseCounts(const QKeyEvent &event) {
 void TMainForm::changeEvent(QEvent *event) {
     if (event->type() == QEvent::ApplicationPaletteChange) m_appearance.refresh();
     QWidget::changeEvent(event);
+}
+
+void TMainForm::resizeEvent(QResizeEvent *event) {
+    // Some compositors impose their own size (sway: at least 50 px high).
+    m_layout.place(size());
+    QWidget::resizeEvent(event);
 }
 
 void TMainForm::showCentred() {

@@ -8,6 +8,7 @@
 #include "corvana.h"
 #include "durationargument.h"
 #include "endonsignal.h"
+#include "wayland/waylandplugin.h"
 #include "x11/closethroughmodal.h"
 #include "x11/fixedwindow.h"
 #include "x11/keyrepeat.h"
@@ -26,6 +27,17 @@ int main(int argc, char *argv[]) {
         std::fprintf(stderr, "corvana-timer: %s\n", display.failure().c_str());
         return 1;
     }
+    if (display.opened() == corvana::qt::DisplayProbe::Opened::Wayland &&
+        !corvana::qt::waylandPluginInstalled()) {
+        const std::string &x = display.xFailure();
+        std::fprintf(stderr,
+                     "corvana-timer: cannot open a display: %s%sQt's Wayland platform plugin is "
+                     "missing (install the package qt6-wayland)\n",
+                     x.c_str(), x.empty() ? "" : " and ");
+        return 1;
+    }
+    if (!display.note().empty())
+        std::fprintf(stderr, "corvana-timer: %s\n", display.note().c_str());
     corvana::qt::preferPlatformWithStayOnTop(display);
     corvana::qt::avoidSharedMemoryImages();
     QApplication app(argc, argv);

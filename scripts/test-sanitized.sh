@@ -41,6 +41,8 @@ cmake -S "$root" -B "$build" -G Ninja --no-warn-unused-cli \
     -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_CXX_FLAGS="$sanitize -O1" \
+    -DCMAKE_C_COMPILER=clang \
+    -DCMAKE_C_FLAGS="$sanitize -O1" \
     -DCMAKE_EXE_LINKER_FLAGS="$sanitize" \
     -DCMAKE_SHARED_LINKER_FLAGS="$sanitize" \
     -DCMAKE_MODULE_LINKER_FLAGS="$sanitize" \

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "displayprobe.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -62,6 +63,47 @@ std::string waylandFailure(bool chosen) {
     return "Wayland display \"" + path.toStdString() + "\" cannot be opened";
 }
 
+// Why an X server that answered refused the connection, for a hint at the
+// likeliest cause: XWayland servers (mutter's, KWin's) let in only clients
+// with their cookie.
+std::string xAuthorityHint() {
+    const QByteArray file = qgetenv("XAUTHORITY");
+    if (file.isEmpty()) {
+        const QByteArray home = qgetenv("HOME");
+        if (home.isEmpty() || access((home + "/.Xauthority").constData(), R_OK) != 0)
+            return "XAUTHORITY is not set";
+        return {};
+    }
+    if (access(file.constData(), R_OK) != 0)
+        return "the XAUTHORITY file \"" + file.toStdString() + "\" cannot be read";
+    return {};
+}
+
+// Connects as xcb_connect does. libxcb writes the reason of a server that
+// refuses the connection ("Authorization required, ...") to stderr by itself;
+// it is taken instead, to go into the program's own one line.
+xcb_connection_t *connectX(const char *display, std::string &refusal) {
+    // With no stderr open there is nothing to keep clean.
+    if (fcntl(STDERR_FILENO, F_GETFD) < 0) return xcb_connect(display, nullptr);
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) return xcb_connect(display, nullptr);
+    const int savedErr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (savedErr >= 0) dup2(pipeFds[1], STDERR_FILENO);
+    xcb_connection_t *connection = xcb_connect(display, nullptr);
+    if (savedErr >= 0) {
+        dup2(savedErr, STDERR_FILENO);
+        ::close(savedErr);
+    }
+    ::close(pipeFds[1]);
+    char text[512];
+    const ssize_t n = read(pipeFds[0], text, sizeof text);
+    ::close(pipeFds[0]);
+    if (n > 0) refusal.assign(text, std::size_t(n));
+    while (!refusal.empty() && (refusal.back() == '\n' || refusal.back() == '\0'))
+        refusal.pop_back();
+    return connection;
+}
+
 }  // namespace
 
 DisplayProbe::DisplayProbe(int argc, char **argv) {
@@ -88,7 +130,8 @@ DisplayProbe::DisplayProbe(int argc, char **argv) {
         if (display.isEmpty()) {
             failures = "DISPLAY is not set";
         } else {
-            m_x = xcb_connect(display.constData(), nullptr);
+            std::string refusal;
+            m_x = connectX(display.constData(), refusal);
             // xcb hands back an error object, never null, when it cannot connect.
             if (xcb_connection_has_error(m_x) == 0) {
                 m_opened = Opened::X;
@@ -96,12 +139,23 @@ DisplayProbe::DisplayProbe(int argc, char **argv) {
             }
             close();
             failures = "X display \"" + display.toStdString() + "\" cannot be opened";
+            if (!refusal.empty()) {
+                const std::string hint = xAuthorityHint();
+                failures += " (" + refusal + (hint.empty() ? "" : ": " + hint) + ")";
+            }
+            m_xFailure = failures;
         }
     }
     if (wayland) {
         const std::string failure = waylandFailure(!chosen.isEmpty());
         if (failure.empty()) {
             m_opened = Opened::Wayland;
+            // Running on Wayland for want of X loses TOP: a surprise, where
+            // the session has an X server, that the user is told of.
+            if (chosen.isEmpty() && !m_xFailure.empty())
+                m_note = m_xFailure +
+                         ", so the timer runs on Wayland, where TOP cannot keep it above "
+                         "other windows";
             return;
         }
         failures += (failures.empty() ? "" : " and ") + failure;

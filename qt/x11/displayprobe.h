@@ -25,6 +25,14 @@ public:
     // that says which display could not be opened, and why.
     const std::string &failure() const { return m_failure; }
 
+    // Empty unless no platform was chosen and an X display that is set
+    // could not be opened while a Wayland display could: then one line that
+    // says why and what it costs.
+    const std::string &note() const { return m_note; }
+
+    // Why the X display that is set could not be opened, or an empty string.
+    const std::string &xFailure() const { return m_xFailure; }
+
     // The kind of display that opened: X when it did, Wayland when only it
     // did, Unneeded when the platform needs neither.
     Opened opened() const { return m_opened; }
@@ -36,6 +44,8 @@ public:
 
 private:
     std::string m_failure;
+    std::string m_note;
+    std::string m_xFailure;
     Opened m_opened = Opened::Unneeded;
     xcb_connection_t *m_x = nullptr;
 };

@@ -73,9 +73,11 @@ FixedWindow::FixedWindow() {
 }
 
 void FixedWindow::keep(QWidget &form) {
-    if (!m_connection || m_form) return;
+    if (m_form) return;
     m_form = &form;
     m_form->installEventFilter(this);
+    // Elsewhere (Wayland) the window only gets its state back.
+    if (!m_connection) return;
     qGuiApp->installNativeEventFilter(this);
     if (m_form->internalWinId()) writeHints();
 }
@@ -91,7 +93,7 @@ bool FixedWindow::eventFilter(QObject *watched, QEvent *event) {
     switch (event->type()) {
         case QEvent::WinIdChange:
             // The native window is made (Qt writes its hints) before it is mapped.
-            if (m_form->internalWinId()) writeHints();
+            if (m_connection && m_form->internalWinId()) writeHints();
             break;
         case QEvent::Resize:
         case QEvent::WindowStateChange:
@@ -127,6 +129,7 @@ void FixedWindow::restore() {
         m_form->setWindowState(state & ~large);
         return;
     }
+    if (!m_connection) return;
     // The size alone: QWidget::resize() would send the position Qt last
     // heard of too, which may be the large window's.
     // X counts device pixels.

@@ -19,6 +19,11 @@ namespace corvana::qt {
 // Qt's writes. Where a window manager resizes the window anyway (fluxbox on a
 // request to maximise it, i3 on another client's request), the window asks
 // for its own size and state back.
+//
+// On Wayland Qt 6.4 draws its own title bar where the compositor draws none
+// (weston, mutter), and that bar has a maximise button whatever the window's
+// flags and size: there the window leaves the maximised (or full screen)
+// state as soon as it is put in it.
 class FixedWindow : public QObject, public QAbstractNativeEventFilter {
 public:
     // Asks the X server for the Motif hints' atom, to be answered while the

@@ -59,7 +59,7 @@ same() { [[ "$2" == "$3" ]] || fail "control field $1: expected '$2', saw '$3'";
 same Package corvana-timer "$(field Package)"
 same Version "$version" "$(field Version)"
 same Section utils "$(field Section)"
-same Recommends "pulseaudio | pipewire-pulse, qt6-wayland" "$(field Recommends)"
+same Recommends "pulseaudio | pipewire-pulse" "$(field Recommends)"
 [[ -n "$(field Maintainer)" ]] || fail "control field Maintainer: expected a maintainer, saw none"
 [[ -n "$(field Description)" ]] || fail "control field Description: expected text, saw none"
 deps=$(field Depends)

@@ -15,6 +15,7 @@
 #include "formlayout.h"
 #include "formwindowops.h"
 #include "ui_corvana.h"
+#include "x11/fixedwindow.h"
 
 using namespace corvana;
 using namespace corvana::qt;
@@ -85,6 +86,38 @@ private Q_SLOTS:
         auto *child = f.form->findChild<QWidget *>(name);
         QVERIFY2(child, qPrintable(name));
         QCOMPARE(child->geometry(), geometry);
+    }
+
+    // A compositor may impose its own size (sway makes floating windows at
+    // least 50 px high): the controls keep their places relative to each
+    // other, centred in it.
+    void layoutInImposedSize_data() { layout_data(); }
+    void layoutInImposedSize() {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        ShownForm f;
+        auto *child = f.form->findChild<QWidget *>(name);
+        QVERIFY2(child, qPrintable(name));
+        for (const auto &[imposed, offset] :
+             {std::pair{QSize(280, 50), QPoint(0, 5)}, std::pair{QSize(320, 61), QPoint(20, 10)},
+              std::pair{QSize(280, 40), QPoint(0, 0)}}) {
+            f.form->setFixedSize(imposed);
+            QCOMPARE(f.form->size(), imposed);
+            QCOMPARE(child->geometry(), geometry.translated(offset));
+        }
+    }
+
+    // Where the title bar is Qt's own (weston, mutter), it has a maximise
+    // button whatever the window says; the window leaves that state again.
+    void maximisedWindowComesBackWithoutX() {
+        ShownForm f;
+        FixedWindow fixed;
+        fixed.keep(*f.form);
+        for (const Qt::WindowState large : {Qt::WindowMaximized, Qt::WindowFullScreen}) {
+            f.form->setWindowState(large);
+            QTRY_COMPARE(f.form->windowState(), Qt::WindowNoState);
+            QTRY_COMPARE(f.form->size(), QSize(280, 40));
+        }
     }
 
     void flatButtonsTakeTheFocusOnlyFromTab() {

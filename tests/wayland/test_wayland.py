@@ -1,0 +1,176 @@
+# SPDX-License-Identifier: MIT
+"""The real program on Debian's Wayland compositors, run headless.
+
+What is read: sway's own view of its windows (swaymsg -t get_tree: urgent,
+size), the program's stderr and exit status, and XWayland's pixels of the
+window. Keys reach a native Wayland window through the virtual keyboard
+protocol (tests/wayland/wlkeys), which sway offers.
+"""
+
+import glob
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from harness.waylandsession import Compositor, HarnessError, unavailable, wait_for
+
+TIMER = os.environ.get("CORVANA_TIMER", "")
+APP_ID = "org.corvana.Timer"
+TITLE = "Corvana Timer"
+# evdev key codes
+KEY_2, KEY_ENTER, KEY_TAB, KEY_SPACE, KEY_LEFTSHIFT = 3, 28, 15, 57, 42
+TOP_NOTE = ("X display \"%s\" cannot be opened (Authorization required, but no authorization "
+            "protocol specified: XAUTHORITY is not set), so the timer runs on Wayland, where TOP "
+            "cannot keep it above other windows")
+
+
+def skip_without(kind):
+    why = unavailable(kind)
+    return unittest.skipIf(why, why)
+
+
+def launch(comp, env=None):
+    env = dict(comp.env, **(env or {}))
+    return comp.spawn("corvana-timer", [TIMER], env=env)
+
+
+def timer_view(comp):
+    return next((v for v in comp.views() if v["app_id"] == APP_ID or v["name"] == TITLE), None)
+
+
+@skip_without("sway")
+class SwayNative(unittest.TestCase):
+    """sway without XWayland: the program runs on Wayland itself."""
+
+    def test_alarm_asks_for_attention_each_time(self):
+        with Compositor("sway", accessibility=True) as comp:
+            app = launch(comp)
+            view = wait_for(lambda: timer_view(comp), 20, "timer window on sway")
+            self.assertEqual(view["shell"], "xdg_shell")
+            self.assertTrue(view["focused"], view)
+            # TOP says where it can do nothing.
+            description = wait_for(
+                lambda: comp.accessible_description(app.pid, "check box", "TOP"), 20,
+                "TOP read through AT-SPI")
+            self.assertIn("On Wayland the timer cannot keep its window above the others",
+                          description)
+            for run in (1, 2):
+                # A two-second run, then the user turns to another workspace.
+                # (The first key of a new virtual keyboard only brings its
+                # keymap over: a Shift goes first.)
+                if run == 1:
+                    comp.keys(KEY_LEFTSHIFT, KEY_2, KEY_ENTER)
+                else:
+                    comp.keys(KEY_LEFTSHIFT, KEY_ENTER)
+                comp.swaymsg("workspace", "2")
+                self.assertFalse(timer_view(comp)["urgent"], "urgent before the alarm")
+                wait_for(lambda: timer_view(comp)["urgent"], 15,
+                         "urgent timer window at alarm %d" % run)
+                # Back at the window: sway clears the mark as it takes the focus;
+                # Tab, Tab, Space press STP.
+                comp.swaymsg("workspace", "1")
+                wait_for(lambda: not timer_view(comp)["urgent"], 10,
+                         "mark cleared on the focus, alarm %d" % run)
+                comp.keys(KEY_LEFTSHIFT, *((KEY_TAB, KEY_TAB, KEY_SPACE) if run == 1 else
+                                           (KEY_SPACE,)))
+
+
+@skip_without("sway")
+class SwayXWayland(unittest.TestCase):
+    """sway with XWayland: the program runs on X11, in a window sway makes 50 px high."""
+
+    def test_controls_centred_in_the_height_sway_imposes(self):
+        with Compositor("sway", xwayland=True) as comp:
+            launch(comp)
+            view = wait_for(lambda: timer_view(comp), 20, "timer window on sway")
+            self.assertEqual(view["shell"], "xwayland")
+            shot = os.path.join(comp.root, "timer.png")
+
+            def shot_of_window():
+                wid = comp.run(["xdotool", "search", "--name", "^Corvana Timer$"]).split()
+                if not wid:
+                    return None
+                geometry = comp.run(["xdotool", "getwindowgeometry", wid[0]])
+                if "280x50" not in geometry:
+                    return None
+                comp.run(["import", "-window", wid[0], shot])
+                return rows_with_ink(shot)
+            rows = wait_for(shot_of_window, 20, "a 280x50 timer window")
+            top, bottom = rows[0], 50 - 1 - rows[-1]
+            # The form leaves 2 px more below its controls than above them
+            # (3 and 5 of its 40); sway's 10 more must be split evenly.
+            self.assertLessEqual(abs(top - bottom), 2,
+                                 "blank rows above the controls %d, below %d" % (top, bottom))
+
+
+def rows_with_ink(png):
+    """Rows of an image that hold a pixel far from the first pixel's colour."""
+    out = subprocess.run(["convert", png, "-depth", "8", "txt:-"], capture_output=True,
+                         text=True, check=True).stdout.splitlines()[1:]
+    background = None
+    rows = set()
+    for line in out:
+        coords, _, rest = line.partition(":")
+        x, y = (int(n) for n in coords.split(","))
+        rgb = [int(v) for v in rest.split("(")[1].split(")")[0].split(",")[:3]]
+        if background is None:
+            background = rgb
+        if sum(abs(a - b) for a, b in zip(rgb, background)) > 150:
+            rows.add(y)
+    return sorted(rows)
+
+
+@skip_without("mutter")
+class MutterXAuthority(unittest.TestCase):
+    """mutter's Wayland session: its XWayland refuses clients without its cookie."""
+
+    def test_missing_xauthority_is_said_in_one_line(self):
+        with Compositor("mutter") as comp:
+            env = dict(comp.env, XDG_SESSION_TYPE="wayland")
+            env.pop("XAUTHORITY", None)
+            app = launch(comp, env)
+            want = "corvana-timer: " + TOP_NOTE % comp.display
+            log = wait_for(lambda: comp.log("corvana-timer").strip(), 20, "a word on stderr")
+            # It goes on running, on Wayland.
+            self.assertIsNone(app.poll(), log)
+            self.assertEqual(log.splitlines(), [want])
+
+
+@skip_without("weston")
+@unittest.skipIf(os.getuid() != 0, "hiding Qt's Wayland plugin needs a mount namespace (root)")
+class MissingWaylandPlugin(unittest.TestCase):
+    """weston without XWayland, on a machine without qt6-wayland."""
+
+    def test_says_which_package_and_exits_1(self):
+        plugins = glob.glob("/usr/lib/*/qt6/plugins/platforms")
+        if not plugins or not glob.glob(plugins[0] + "/libqwayland-*"):
+            self.skipTest("Qt's Wayland plugin is not installed to be hidden")
+        rows = [
+            ("Wayland found by itself", {}, ""),
+            ("Wayland chosen", {"QT_QPA_PLATFORM": "wayland"}, ""),
+        ]
+        with Compositor("weston") as comp, tempfile.TemporaryDirectory() as copy:
+            # The platform plugins less Wayland's, over Qt's folder in a
+            # mount namespace of the program's own.
+            for plugin in glob.glob(plugins[0] + "/*"):
+                if not os.path.basename(plugin).startswith("libqwayland"):
+                    shutil.copy(plugin, copy)
+            for tag, extra, x in rows:
+                with self.subTest(tag):
+                    r = subprocess.run(
+                        ["unshare", "--mount", "--propagation", "private", "sh", "-c",
+                         'mount --bind "$0" "$1" && exec "$2"', copy, plugins[0], TIMER],
+                        env=dict(comp.env, **extra), capture_output=True, text=True,
+                        timeout=30)
+                    want = ("corvana-timer: cannot open a display: %sQt's Wayland platform "
+                            "plugin is missing (install the package qt6-wayland)\n" % x)
+                    self.assertEqual((r.returncode, r.stderr), (1, want))
+
+
+if __name__ == "__main__":
+    try:
+        unittest.main()
+    except HarnessError as e:
+        raise SystemExit(str(e))
