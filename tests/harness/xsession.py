@@ -139,7 +139,8 @@ class PrivateDesktop:
     # keepalive_ms: the latency the silent stream asks of the sink. 5 ms keeps
     # the sink from rewinding when a new stream starts, which would cost the
     # monitor the first 15-20 ms of every tone (tests/desktop/README.md).
-    # wm: the window manager: "openbox", "fluxbox" or "i3".
+    # wm: the window manager: "openbox", "fluxbox", "i3", "mutter" (GNOME's, on
+    # X11), "metacity" or "awesome".
     def __init__(self, sound=True, width=1280, height=800, keepalive_ms=5, wm="openbox"):
         self.sound = sound
         self.wm = wm
@@ -197,8 +198,10 @@ class PrivateDesktop:
     def _start(self):
         self.env = self._session_env()
         self._start_x()
-        self._start_wm()
+        # Before the window manager: mutter takes names on the session bus, and
+        # without one it would find the caller's.
         self._start_dbus()
+        self._start_wm()
         self._start_atspi()
         if self.sound:
             self.start_sound()
@@ -294,6 +297,13 @@ class PrivateDesktop:
             with open(os.path.join(overlay, "overlay"), "w") as f:
                 f.write("background: none\n")
             self.spawn("fluxbox", ["fluxbox"])
+        elif self.wm == "mutter":
+            self.spawn("mutter", ["mutter", "--x11", "--replace", "--sm-disable"])
+        elif self.wm == "metacity":
+            self.spawn("metacity", ["metacity", "--replace", "--sm-disable"])
+        elif self.wm == "awesome":
+            # The system's configuration: its bar at the top and its nine tags.
+            self.spawn("awesome", ["awesome"])
         else:
             self.spawn("openbox", ["openbox", "--sm-disable"])
         if not wait_until(lambda: "window id" in self.x(
@@ -354,6 +364,25 @@ class PrivateDesktop:
         if not ids:
             raise HarnessError("xmessage did not show its window")
         return proc, ids[0]
+
+    def typing_window(self, title="Other"):
+        """A second application's window that takes typing (xev): (proc, window, typed),
+        where typed() lists the keys it has received, as keysym names."""
+        log = os.path.join(self.root, "logs", "typing-%d.out" % len(self.procs))
+        proc = self.spawn("xev", ["xev", "-name", title, "-geometry", "400x200+40+40",
+                                  "-event", "keyboard"], stdout=open(log, "wb"))
+        out = self.x(["xdotool", "search", "--sync", "--onlyvisible", "--name",
+                      "^%s$" % re.escape(title)], timeout=15, check=False)
+        ids = [int(w) for w in out.split()]
+        if not ids:
+            raise HarnessError("xev did not show its window")
+
+        def typed():
+            with open(log, errors="replace") as f:
+                text = f.read()
+            return re.findall(r"KeyPress event.*?keysym 0x[0-9a-f]+, (\w+)\)", text, re.S)
+
+        return proc, ids[0], typed
 
     def autorepeat(self):
         """The X server's key auto-repeat: (on, delay in ms, repeats a second)."""
