@@ -11,6 +11,8 @@
 #include <cstring>
 #include <memory>
 
+#include "x11/withdrawnremap.h"
+
 namespace corvana::qt {
 
 namespace {
@@ -64,6 +66,7 @@ public:
                atom == m_atoms[NetWmDesktop];
     }
     xcb_window_t window() const { return m_window; }
+    xcb_connection_t *connection() const { return m_connection; }
 
     bool iconic() const {
         return cardinal(m_window, m_atoms[WmState], m_atoms[WmState]) == IconicState;
@@ -173,6 +176,10 @@ constexpr int InputFallbackMs = 2000;
 // acted on every request, before the window takes the focus again: room for
 // a window manager that settles the focus a moment after its last change.
 constexpr int InputSettleMs = 150;
+// How long a window manager that has acted on every request may leave the
+// window minimised before it is taken to ignore the map request (mutter):
+// those that honour it (metacity, marco) show the window within milliseconds.
+constexpr int StillIconicMs = 300;
 
 }  // namespace
 
@@ -183,6 +190,9 @@ AlarmAttention::AlarmAttention(QWidget &window) : QObject(&window), m_window(win
     m_inputSettle.setSingleShot(true);
     m_inputSettle.setInterval(InputSettleMs);
     connect(&m_inputSettle, &QTimer::timeout, this, &AlarmAttention::restoreInput);
+    m_stillIconic.setSingleShot(true);
+    m_stillIconic.setInterval(StillIconicMs);
+    connect(&m_stillIconic, &QTimer::timeout, this, &AlarmAttention::remapIfStillIconic);
 }
 
 AlarmAttention::~AlarmAttention() {
@@ -229,7 +239,10 @@ void AlarmAttention::setAlarm(bool on) {
         } else {
             m_inputFallback.stop();
             m_inputSettle.stop();
+            m_stillIconic.stop();
             m_inputWithheld = false;
+            // Mapped again all the same, only no longer asking for attention.
+            if (m_remap) m_remap->setDemandsAttention(false);
             m_x11->setHints(false, true);
             m_x11->setDemandsAttention(false);
             // Back on one workspace: the one the user acknowledged it on.
@@ -245,6 +258,16 @@ void AlarmAttention::setAlarm(bool on) {
         m_window.showNormal();
     }
     QApplication::alert(&m_window);
+}
+
+void AlarmAttention::remapIfStillIconic() {
+    if (!m_on || !m_inputWithheld || !m_x11 || !m_x11->iconic()) return;
+    if (!m_remap)
+        m_remap = std::make_unique<WithdrawnRemap>(m_x11->connection(), m_x11->window(), this);
+    if (m_remap->running()) return;
+    m_remap->start(true);
+    // The window refuses the focus until it is mapped anew and settled.
+    m_inputFallback.start();
 }
 
 void AlarmAttention::restoreInput() {
@@ -268,12 +291,19 @@ bool AlarmAttention::nativeEventFilter(const QByteArray &eventType, void *messag
     // window that takes the focus by then. The window takes it once the
     // window manager has acted on every request and its state has stayed
     // still for a moment; any change starts that moment again.
-    const bool done = !m_x11->iconic() && (!m_madeSticky || m_x11->desktop() == AllDesktops) &&
-                      m_x11->demandsAttention();
-    if (done)
+    const bool iconic = m_x11->iconic();
+    const bool acted =
+        (!m_madeSticky || m_x11->desktop() == AllDesktops) && m_x11->demandsAttention();
+    if (acted && !iconic)
         m_inputSettle.start();
     else
         m_inputSettle.stop();
+    // Done with the requests yet minimised: the map request may have been
+    // ignored, which the window tells by waiting a moment longer.
+    if (!acted || !iconic)
+        m_stillIconic.stop();
+    else if (!m_stillIconic.isActive() && !(m_remap && m_remap->running()))
+        m_stillIconic.start();
     return false;
 }
 

@@ -171,14 +171,18 @@ class WhereverTheWindowIs(scenario.DesktopCase):
     desktop runs."""
 
     sound = False
+    # Whether the window manager marks a window that demands attention once it is in
+    # full view (metacity does not: the user sees it).
+    marks_shown_window = True
 
     # -- steps ------------------------------------------------------------
 
     def count_down_elsewhere(self, app, digits, away):
         """Starts a countdown, hands the focus to another window and takes the timer
         out of sight with away(app, other); returns the other window once the alarm is on."""
-        # Over the timer's place, so that only a timer above it shows in a screenshot.
-        proc, other = self.desk.other_window("another application, over the timer's place")
+        # Over the timer's place, so that only a timer above it shows in a screenshot;
+        # one that takes typing, to show where the keyboard's input goes.
+        proc, other, self.typed = self.desk.typing_window()
         self.row_procs.append(proc)
         x, y, _, _ = app.frame()
         self.desk.x(["xdotool", "windowmove", "--sync", str(other), str(x - 20), str(y - 30)])
@@ -233,6 +237,15 @@ class WhereverTheWindowIs(scenario.DesktopCase):
         self.assertEqual((other, other), (self.desk.active_window(), self.desk.focus_window()),
                          "%s: expected the other window %#x to keep the focus (active, "
                          "focused), timer %#x" % (what, other, app.window))
+        self.assertTypedInto(what)
+
+    def assertTypedInto(self, what):
+        """What the user types goes on reaching the other program."""
+        before = len(self.typed())
+        self.desk.x(["xdotool", "key", "--delay", "40", "k", "e", "y"])
+        got = wait_until(lambda: self.typed()[before:] == ["k", "e", "y"], 3)
+        self.assertTrue(got, "%s: expected the keys k, e, y typed into the other program, it "
+                        "got %s" % (what, self.typed()[before:]))
 
     def acknowledge(self, app):
         app.click("RUN")
@@ -272,7 +285,7 @@ class WhereverTheWindowIs(scenario.DesktopCase):
                                  "expected no attention asked before the alarm")
                 other = self.count_down_elsewhere(app, ["5"], self.minimise)
                 self.assertShownWithoutFocus(app, other, what)
-                self.assertEqual((True, True), urgent(self.desk, app.window),
+                self.assertEqual((True, self.marks_shown_window), urgent(self.desk, app.window),
                                  "%s: expected the urgency hint and demands-attention set "
                                  "during the alarm (hint, state)" % what)
                 self.acknowledge(app)
