@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "x11/withdrawnremap.h"
 
@@ -43,9 +44,11 @@ public:
     X11Window(xcb_connection_t *connection, xcb_window_t window)
         : m_connection(connection), m_window(window) {
         // All names in one round trip.
-        static constexpr std::array<const char *, AtomCount> Names = {
-            "WM_STATE", "_NET_WM_STATE", "_NET_WM_STATE_DEMANDS_ATTENTION", "_NET_WM_DESKTOP",
-            "_NET_CURRENT_DESKTOP"};
+        static constexpr const char *Names[] = {
+            "WM_STATE",        "_NET_WM_STATE",        "_NET_WM_STATE_DEMANDS_ATTENTION",
+            "_NET_WM_DESKTOP", "_NET_CURRENT_DESKTOP", "WM_PROTOCOLS",
+            "WM_TAKE_FOCUS",   "_NET_WM_STATE_STICKY"};
+        static_assert(std::size(Names) == AtomCount, "a name for every atom");
         std::array<xcb_intern_atom_cookie_t, AtomCount> cookies{};
         for (std::size_t i = 0; i < AtomCount; ++i)
             cookies[i] = xcb_intern_atom(
@@ -96,6 +99,13 @@ public:
         clientMessage(m_atoms[NetWmDesktop], {desktop, FromApplication, 0, 0, 0});
     }
 
+    // Off every workspace: some window managers (awesome) keep a window on
+    // every one when it is moved to one, until it is asked to leave this state.
+    void unstick() {
+        clientMessage(m_atoms[NetWmState],
+                      {StateRemove, m_atoms[NetWmStateSticky], 0, FromApplication, 0});
+    }
+
     void setDemandsAttention(bool on) {
         clientMessage(m_atoms[NetWmState],
                       {on ? StateAdd : StateRemove, m_atoms[NetWmStateDemandsAttention], 0,
@@ -119,6 +129,7 @@ public:
         hints[1] = input ? 1 : 0;
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_HINTS,
                             XCB_ATOM_WM_HINTS, 32, hints.size(), hints.data());
+        offerTakeFocus(input);
     }
 
     // Mapping an iconic window asks the window manager to show it again.
@@ -133,8 +144,39 @@ private:
         NetWmStateDemandsAttention,
         NetWmDesktop,
         NetCurrentDesktop,
+        WmProtocols,
+        WmTakeFocus,
+        NetWmStateSticky,
         AtomCount
     };
+
+    // A window that refuses the focus offers no WM_TAKE_FOCUS either: a window
+    // manager may focus one that knows it whatever its input hint says
+    // (awesome, when the window shows again under the pointer and its
+    // focus follows the mouse).
+    void offerTakeFocus(bool offer) {
+        if (offer != m_takeFocusWithdrawn || m_atoms[WmProtocols] == NoAtom) return;
+        const auto cookie =
+            xcb_get_property(m_connection, 0, m_window, m_atoms[WmProtocols], XCB_ATOM_ATOM, 0, 32);
+        Reply<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(m_connection, cookie, nullptr));
+        if (!reply || reply->format != 32) return;
+        const auto *first = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
+        std::vector<xcb_atom_t> protocols(first,
+                                          first + xcb_get_property_value_length(reply.get()) / 4);
+        const auto takeFocus = std::find(protocols.begin(), protocols.end(), m_atoms[WmTakeFocus]);
+        if (offer) {
+            if (takeFocus == protocols.end()) protocols.push_back(m_atoms[WmTakeFocus]);
+            m_takeFocusWithdrawn = false;
+        } else {
+            if (takeFocus == protocols.end()) return;
+            protocols.erase(takeFocus);
+            m_takeFocusWithdrawn = true;
+        }
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, m_atoms[WmProtocols],
+                            XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(protocols.size()),
+                            protocols.data());
+    }
 
     // The first 32-bit value of a property, or AllDesktops when there is none.
     std::uint32_t cardinal(xcb_window_t window, xcb_atom_t property, xcb_atom_t type) const {
@@ -164,6 +206,8 @@ private:
     xcb_window_t m_window;
     xcb_window_t m_root = XCB_WINDOW_NONE;
     std::array<xcb_atom_t, AtomCount> m_atoms{};
+    // WM_TAKE_FOCUS taken out of WM_PROTOCOLS while the window refuses the focus.
+    bool m_takeFocusWithdrawn = false;
 };
 
 namespace {
@@ -246,7 +290,11 @@ void AlarmAttention::setAlarm(bool on) {
             m_x11->setHints(false, true);
             m_x11->setDemandsAttention(false);
             // Back on one workspace: the one the user acknowledged it on.
-            if (m_madeSticky) m_x11->moveToDesktop(m_x11->currentDesktop());
+            if (m_madeSticky) {
+                m_x11->moveToDesktop(m_x11->currentDesktop());
+                // After the move, so that the window is never off the one in view.
+                m_x11->unstick();
+            }
             m_madeSticky = false;
         }
         m_x11->flush();

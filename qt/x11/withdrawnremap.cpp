@@ -30,14 +30,15 @@ enum Atom {
     NetWmUserTimeWindow,
     AtomCount
 };
-constexpr std::array<const char *, AtomCount> AtomNames = {"WM_STATE",
-                                                           "_NET_WM_STATE",
-                                                           "_NET_WM_STATE_HIDDEN",
-                                                           "_NET_WM_STATE_FOCUSED",
-                                                           "_NET_WM_STATE_DEMANDS_ATTENTION",
-                                                           "_NET_WM_DESKTOP",
-                                                           "_NET_WM_USER_TIME",
-                                                           "_NET_WM_USER_TIME_WINDOW"};
+constexpr const char *AtomNames[] = {"WM_STATE",
+                                     "_NET_WM_STATE",
+                                     "_NET_WM_STATE_HIDDEN",
+                                     "_NET_WM_STATE_FOCUSED",
+                                     "_NET_WM_STATE_DEMANDS_ATTENTION",
+                                     "_NET_WM_DESKTOP",
+                                     "_NET_WM_USER_TIME",
+                                     "_NET_WM_USER_TIME_WINDOW"};
+static_assert(std::size(AtomNames) == AtomCount, "a name for every atom");
 
 struct FreeReply {
     void operator()(void *reply) const { std::free(reply); }

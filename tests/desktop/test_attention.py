@@ -30,6 +30,12 @@ def wm_state(desk, window):
     return m.group(1) if m else ""
 
 
+def out_of_sight(desk, window):
+    """Iconic, or (awesome, which leaves windows of other workspaces Normal) not viewable."""
+    return wm_state(desk, window) == "Iconic" or "IsViewable" not in desk.x(
+        ["xwininfo", "-id", str(window)], check=False)
+
+
 def urgent(desk, window):
     """The urgency flag of WM_HINTS and _NET_WM_STATE_DEMANDS_ATTENTION, as a pair."""
     hints = desk.x(["xprop", "-id", str(window), "WM_HINTS"], check=False)
@@ -274,9 +280,11 @@ class WhereverTheWindowIs(scenario.DesktopCase):
 
     # -- scenarios --------------------------------------------------------
 
-    def minimised_comes_back(self):
-        for muted in (False, True):
+    def minimised_comes_back(self, rounds=1):
+        for muted, r in [(m, r) for r in range(1, rounds + 1) for m in (False, True)]:
             what = "minimised, Mute %s" % ("ticked" if muted else "clear")
+            if rounds > 1:
+                what += ", round %d" % r
             with self.row(what) as app:
                 if muted:
                     app.click("Mute")
@@ -321,8 +329,7 @@ class WhereverTheWindowIs(scenario.DesktopCase):
                 self.assertEqual(1, current_desktop(self.desk), what)
                 self.assertEqual("Normal", wm_state(self.desk, app.window), what)
                 self.desk.x(["xdotool", "set_desktop", "0"])
-                self.assertTrue(wait_until(
-                    lambda: wm_state(self.desk, app.window) == "Iconic", 3),
+                self.assertTrue(wait_until(lambda: out_of_sight(self.desk, app.window), 3),
                     "%s: expected the timer out of sight on workspace 0 after the alarm" % what)
 
 

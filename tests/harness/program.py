@@ -85,12 +85,18 @@ class App:
     # -- the windows ------------------------------------------------------
 
     def find_window(self, title, timeout=15):
-        out = self.desk.x(
-            ["xdotool", "search", "--sync", "--all", "--onlyvisible",
-             "--pid", str(self.pid), "--name", "^%s$" % re.escape(title)],
-            timeout=timeout, check=False)
-        ids = [int(w) for w in out.split()]
-        return ids[0] if ids else None
+        end = time.monotonic() + timeout
+        while True:
+            out = self.desk.x(
+                ["xdotool", "search", "--sync", "--all", "--onlyvisible",
+                 "--pid", str(self.pid), "--name", "^%s$" % re.escape(title)],
+                timeout=max(1, end - time.monotonic()), check=False)
+            ids = [int(w) for w in out.split()]
+            # The search gives up when a window it looks at goes away meanwhile (a
+            # notification's, under awesome): it is asked again.
+            if ids or time.monotonic() >= end or not self.alive():
+                return ids[0] if ids else None
+            time.sleep(0.1)
 
     def windows_named(self, title):
         out = self.desk.x(
