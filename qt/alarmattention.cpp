@@ -313,7 +313,7 @@ void AlarmAttention::remapIfStillIconic() {
     if (!m_remap)
         m_remap = std::make_unique<WithdrawnRemap>(m_x11->connection(), m_x11->window(), this);
     if (m_remap->running()) return;
-    m_remap->start(true);
+    m_remap->start();
     // The window refuses the focus until it is mapped anew and settled.
     m_inputFallback.start();
 }

@@ -25,6 +25,9 @@ enum Atom {
     NetWmStateHidden,
     NetWmStateFocused,
     NetWmStateDemandsAttention,
+    NetWmStateMaximizedHorz,
+    NetWmStateMaximizedVert,
+    NetWmStateFullscreen,
     NetWmDesktop,
     NetWmUserTime,
     NetWmUserTimeWindow,
@@ -35,6 +38,9 @@ constexpr const char *AtomNames[] = {"WM_STATE",
                                      "_NET_WM_STATE_HIDDEN",
                                      "_NET_WM_STATE_FOCUSED",
                                      "_NET_WM_STATE_DEMANDS_ATTENTION",
+                                     "_NET_WM_STATE_MAXIMIZED_HORZ",
+                                     "_NET_WM_STATE_MAXIMIZED_VERT",
+                                     "_NET_WM_STATE_FULLSCREEN",
                                      "_NET_WM_DESKTOP",
                                      "_NET_WM_USER_TIME",
                                      "_NET_WM_USER_TIME_WINDOW"};
@@ -89,27 +95,31 @@ WithdrawnRemap::~WithdrawnRemap() {
     if (qApp) qApp->removeNativeEventFilter(this);
 }
 
-void WithdrawnRemap::start(bool demandsAttention) {
+void WithdrawnRemap::start(std::optional<std::pair<std::int32_t, std::int32_t>> place) {
     if (m_running || m_root == XCB_WINDOW_NONE) return;
     xcb_connection_t *c = connectionOf(m_connection);
     const auto &atom = m_atoms;
-    m_demandsAttention = demandsAttention;
     // Taken now, while the window manager still shows them.
     m_states = values(readProperty(c, m_window, atom[NetWmState], XCB_ATOM_ATOM));
-    // Its own bookkeeping, or asked for again below.
+    const auto attention =
+        std::find(m_states.begin(), m_states.end(), atom[NetWmStateDemandsAttention]);
+    m_demandsAttention = attention != m_states.end();
+    // The window manager's own bookkeeping, the sizes the fixed window never
+    // takes, and attention, which is asked for again below.
     std::erase_if(m_states, [&atom](std::uint32_t a) {
         return a == atom[NetWmStateHidden] || a == atom[NetWmStateFocused] ||
-               a == atom[NetWmStateDemandsAttention];
+               a == atom[NetWmStateDemandsAttention] || a == atom[NetWmStateMaximizedHorz] ||
+               a == atom[NetWmStateMaximizedVert] || a == atom[NetWmStateFullscreen];
     });
     const auto desktop = values(readProperty(c, m_window, atom[NetWmDesktop], XCB_ATOM_CARDINAL));
     m_hasDesktop = !desktop.empty();
     m_desktop = m_hasDesktop ? desktop.front() : 0;
     // Let go, the window is left where its frame was (mutter): it goes back
-    // where it is now, which its static gravity keeps.
-    Reply<xcb_translate_coordinates_reply_t> place(xcb_translate_coordinates_reply(
+    // where it is now, or where it was asked to, which its static gravity keeps.
+    Reply<xcb_translate_coordinates_reply_t> now(xcb_translate_coordinates_reply(
         c, xcb_translate_coordinates(c, m_window, m_root, 0, 0), nullptr));
-    m_hasPlace = static_cast<bool>(place);
-    if (place) m_place = {place->dst_x, place->dst_y};
+    m_place = place;
+    if (!m_place && now) m_place = {{now->dst_x, now->dst_y}};
 
     m_running = true;
     qApp->installNativeEventFilter(this);
@@ -157,9 +167,9 @@ void WithdrawnRemap::mapAgain() {
     xcb_change_property(c, XCB_PROP_MODE_REPLACE,
                         timeWindow.empty() ? m_window : timeWindow.front(), atom[NetWmUserTime],
                         XCB_ATOM_CARDINAL, 32, 1, &zero);
-    if (m_hasPlace) {
-        const std::uint32_t xy[] = {static_cast<std::uint32_t>(m_place.first),
-                                    static_cast<std::uint32_t>(m_place.second)};
+    if (m_place) {
+        const std::uint32_t xy[] = {static_cast<std::uint32_t>(m_place->first),
+                                    static_cast<std::uint32_t>(m_place->second)};
         xcb_configure_window(c, m_window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, xy);
     }
     xcb_map_window(c, m_window);

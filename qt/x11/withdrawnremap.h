@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QTimer>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -18,15 +19,17 @@ namespace corvana::qt {
 // window withdrawn and mapped again is managed anew: shown where it was and,
 // with a user time of 0, not focused. The window manager forgets a withdrawn
 // window's state (on top, on every workspace) and workspace, so they are
-// written back on the window before it maps.
+// written back on the window before it maps. The same clears a state the
+// window manager offers no way out of (awesome's maximised).
 class WithdrawnRemap : public QObject, public QAbstractNativeEventFilter {
 public:
     // connection and window: Qt's own (an xcb_connection_t and an xcb_window_t).
     WithdrawnRemap(void *connection, std::uint32_t window, QObject *parent);
     ~WithdrawnRemap() override;
 
-    // Withdraws the window; it maps again once the window manager has let it go.
-    void start(bool demandsAttention);
+    // Withdraws the window; it maps again once the window manager has let it
+    // go, at place (root coordinates of its client area) or where it is now.
+    void start(std::optional<std::pair<std::int32_t, std::int32_t>> place = {});
     // Whether the window maps again asking for attention (the alarm may end meanwhile).
     void setDemandsAttention(bool on) { m_demandsAttention = on; }
     bool running() const { return m_running; }
@@ -45,8 +48,7 @@ private:
     bool m_demandsAttention = false;
     // What the window manager had set, to be set again: place, states and workspace.
     std::vector<std::uint32_t> m_states;
-    bool m_hasPlace = false;
-    std::pair<std::int32_t, std::int32_t> m_place;
+    std::optional<std::pair<std::int32_t, std::int32_t>> m_place;
     bool m_hasDesktop = false;
     std::uint32_t m_desktop = 0;
     // Maps the window again should the window manager never report it let go:

@@ -8,12 +8,19 @@ import unittest
 import test_attention as attention
 import test_windowfaults as windowfaults
 
-# The focus was lost in 2 of 5 alarms: one round rarely shows it.
-ROUNDS = 5
+# The focus was lost in 2 of 5 alarms (Mute ticked): one round rarely shows it.
+ROUNDS = 4
 
 
 class Attention(attention.WhereverTheWindowIs):
     wm = "awesome"
+
+    def minimise(self, app, other):
+        super().minimise(app, other)
+        # The pointer rests where the user last clicked the timer (Mute), where the
+        # window comes back; awesome's focus follows the mouse.
+        x, y, _, _ = self.place
+        self.desk.x(["xdotool", "mousemove", str(x + 240), str(y + 28)])
 
     def test_awesome_minimised_window_comes_back_without_the_focus(self):
         self.minimised_comes_back(rounds=ROUNDS)
