@@ -234,6 +234,9 @@ class App:
     # -- pixels -----------------------------------------------------------
 
     def shot(self):
+        if self.desk.rootless:
+            # Its own pixels: whether it shows above others is the stacking's to tell.
+            return pixels.grab(self.desk.env, 0, 0, CLIENT_W, CLIENT_H, window=self.window)
         x, y, _, _ = self.geometry()
         return pixels.grab(self.desk.env, x, y, CLIENT_W, CLIENT_H)
 
@@ -266,11 +269,10 @@ class App:
 
     def watch_colours(self, seconds, interval=0.1):
         """Screenshots over a while: [(t, "red" | "plain" | "mixed")] (pixels.Sample)."""
-        x, y, _, _ = self.geometry()
         out = []
         end = time.monotonic() + seconds
         while time.monotonic() < end:
-            s = pixels.grab(self.desk.env, x, y, CLIENT_W, CLIENT_H)
+            s = self.shot()
             out.append(pixels.sample(s, self.plain))
             time.sleep(interval)
         return out

@@ -140,10 +140,13 @@ class PrivateDesktop:
     # the sink from rewinding when a new stream starts, which would cost the
     # monitor the first 15-20 ms of every tone (tests/desktop/README.md).
     # wm: the window manager: "openbox", "fluxbox", "i3", "mutter" (GNOME's, on
-    # X11), "metacity" or "awesome".
+    # X11), "metacity" or "awesome"; or "mutter-wayland", GNOME's Wayland session
+    # (headless), whose XWayland is the X display.
     def __init__(self, sound=True, width=1280, height=800, keepalive_ms=5, wm="openbox"):
         self.sound = sound
         self.wm = wm
+        # XWayland without a root window of its own: screenshots of the root show nothing.
+        self.rootless = wm == "mutter-wayland"
         self.width, self.height = width, height
         self.keepalive_ms = keepalive_ms
         self.procs = []  # (name, Popen), in start order
@@ -197,11 +200,15 @@ class PrivateDesktop:
 
     def _start(self):
         self.env = self._session_env()
-        self._start_x()
-        # Before the window manager: mutter takes names on the session bus, and
-        # without one it would find the caller's.
-        self._start_dbus()
-        self._start_wm()
+        if self.wm == "mutter-wayland":
+            self._start_dbus()
+            self._start_wayland_session()
+        else:
+            self._start_x()
+            # Before the window manager: mutter takes names on the session bus, and
+            # without one it would find the caller's.
+            self._start_dbus()
+            self._start_wm()
         self._start_atspi()
         if self.sound:
             self.start_sound()
@@ -282,6 +289,28 @@ class PrivateDesktop:
             raise HarnessError("Xvfb did not report a display")
         self.display = ":" + buf.decode().strip()
         self.env["DISPLAY"] = self.display
+
+    def _start_wayland_session(self):
+        """mutter as a headless Wayland compositor with XWayland. It picks the X display
+        and writes the XAUTHORITY file X clients need, and tells both to the command it
+        starts, which writes its environment down."""
+        told = os.path.join(self.root, "mutter-session.env")
+        self.spawn("mutter", [
+            "mutter", "--wayland", "--headless", "--virtual-monitor",
+            "%dx%d" % (self.width, self.height), "--", "sh", "-c",
+            'env > "$0.partial" && mv "$0.partial" "$0" && exec sleep infinity', told])
+        if not wait_until(lambda: os.path.exists(told), 30):
+            raise HarnessError("mutter did not start its session (no XWayland display)")
+        with open(told) as f:
+            session = dict(line.split("=", 1) for line in f.read().splitlines() if "=" in line)
+        for name in ("DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY"):
+            if not session.get(name):
+                raise HarnessError("mutter's session has no %s" % name)
+            self.env[name] = session[name]
+        self.display = self.env["DISPLAY"]
+        if not wait_until(lambda: "window id" in self.x(
+                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False), 15):
+            raise HarnessError("mutter did not manage XWayland's windows")
 
     def _start_wm(self):
         if self.wm == "i3":
