@@ -40,13 +40,23 @@ class UnderMutter(OnTopChecks, attention.WhereverTheWindowIs):
         self.covered_comes_on_top()
 
 
-class UnderMetacity(attention.WhereverTheWindowIs):
-    wm = "metacity"
-    # It shows the window before it hears the request, and leaves a window in full view
-    # unmarked; the urgency hint stays.
+class MetacityFamily(attention.WhereverTheWindowIs):
+    # They show the window before they hear the request, and leave a window in full
+    # view unmarked; the urgency hint stays.
     marks_shown_window = False
 
+
+class UnderMetacity(MetacityFamily):
+    wm = "metacity"
+
     def test_metacity_minimised_window_comes_back_without_the_focus(self):
+        self.minimised_comes_back()
+
+
+class UnderMarco(MetacityFamily):
+    wm = "marco"
+
+    def test_marco_minimised_window_comes_back_without_the_focus(self):
         self.minimised_comes_back()
 
 

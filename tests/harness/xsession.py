@@ -140,7 +140,7 @@ class PrivateDesktop:
     # the sink from rewinding when a new stream starts, which would cost the
     # monitor the first 15-20 ms of every tone (tests/desktop/README.md).
     # wm: the window manager: "openbox", "fluxbox", "i3", "mutter" (GNOME's, on
-    # X11), "metacity" or "awesome"; or "mutter-wayland", GNOME's Wayland session
+    # X11), "metacity", "marco" or "awesome"; or "mutter-wayland", GNOME's Wayland session
     # (headless), whose XWayland is the X display.
     def __init__(self, sound=True, width=1280, height=800, keepalive_ms=5, wm="openbox"):
         self.sound = sound
@@ -328,8 +328,8 @@ class PrivateDesktop:
             self.spawn("fluxbox", ["fluxbox"])
         elif self.wm == "mutter":
             self.spawn("mutter", ["mutter", "--x11", "--replace", "--sm-disable"])
-        elif self.wm == "metacity":
-            self.spawn("metacity", ["metacity", "--replace", "--sm-disable"])
+        elif self.wm in ("metacity", "marco"):
+            self.spawn(self.wm, [self.wm, "--replace", "--sm-disable"])
         elif self.wm == "awesome":
             # The system's configuration: its bar at the top and its nine tags.
             self.spawn("awesome", ["awesome"])
