@@ -11,8 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "wayland/activationrequest.h"
+#include "x11/withdrawnremap.h"
 
 namespace corvana::qt {
 
@@ -44,9 +46,11 @@ public:
     X11Window(xcb_connection_t *connection, xcb_window_t window)
         : m_connection(connection), m_window(window) {
         // All names in one round trip.
-        static constexpr std::array<const char *, AtomCount> Names = {
-            "WM_STATE", "_NET_WM_STATE", "_NET_WM_STATE_DEMANDS_ATTENTION", "_NET_WM_DESKTOP",
-            "_NET_CURRENT_DESKTOP"};
+        static constexpr const char *Names[] = {
+            "WM_STATE",        "_NET_WM_STATE",        "_NET_WM_STATE_DEMANDS_ATTENTION",
+            "_NET_WM_DESKTOP", "_NET_CURRENT_DESKTOP", "WM_PROTOCOLS",
+            "WM_TAKE_FOCUS",   "_NET_WM_STATE_STICKY"};
+        static_assert(std::size(Names) == AtomCount, "a name for every atom");
         std::array<xcb_intern_atom_cookie_t, AtomCount> cookies{};
         for (std::size_t i = 0; i < AtomCount; ++i)
             cookies[i] = xcb_intern_atom(
@@ -67,6 +71,7 @@ public:
                atom == m_atoms[NetWmDesktop];
     }
     xcb_window_t window() const { return m_window; }
+    xcb_connection_t *connection() const { return m_connection; }
 
     bool iconic() const {
         return cardinal(m_window, m_atoms[WmState], m_atoms[WmState]) == IconicState;
@@ -96,6 +101,13 @@ public:
         clientMessage(m_atoms[NetWmDesktop], {desktop, FromApplication, 0, 0, 0});
     }
 
+    // Off every workspace: some window managers (awesome) keep a window on
+    // every one when it is moved to one, until it is asked to leave this state.
+    void unstick() {
+        clientMessage(m_atoms[NetWmState],
+                      {StateRemove, m_atoms[NetWmStateSticky], 0, FromApplication, 0});
+    }
+
     void setDemandsAttention(bool on) {
         clientMessage(m_atoms[NetWmState],
                       {on ? StateAdd : StateRemove, m_atoms[NetWmStateDemandsAttention], 0,
@@ -119,6 +131,7 @@ public:
         hints[1] = input ? 1 : 0;
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_HINTS,
                             XCB_ATOM_WM_HINTS, 32, hints.size(), hints.data());
+        offerTakeFocus(input);
     }
 
     // Mapping an iconic window asks the window manager to show it again.
@@ -133,8 +146,39 @@ private:
         NetWmStateDemandsAttention,
         NetWmDesktop,
         NetCurrentDesktop,
+        WmProtocols,
+        WmTakeFocus,
+        NetWmStateSticky,
         AtomCount
     };
+
+    // A window that refuses the focus offers no WM_TAKE_FOCUS either: a window
+    // manager may focus one that knows it whatever its input hint says
+    // (awesome, when the window shows again under the pointer and its
+    // focus follows the mouse).
+    void offerTakeFocus(bool offer) {
+        if (offer != m_takeFocusWithdrawn || m_atoms[WmProtocols] == NoAtom) return;
+        const auto cookie =
+            xcb_get_property(m_connection, 0, m_window, m_atoms[WmProtocols], XCB_ATOM_ATOM, 0, 32);
+        Reply<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(m_connection, cookie, nullptr));
+        if (!reply || reply->format != 32) return;
+        const auto *first = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
+        std::vector<xcb_atom_t> protocols(first,
+                                          first + xcb_get_property_value_length(reply.get()) / 4);
+        const auto takeFocus = std::find(protocols.begin(), protocols.end(), m_atoms[WmTakeFocus]);
+        if (offer) {
+            if (takeFocus == protocols.end()) protocols.push_back(m_atoms[WmTakeFocus]);
+            m_takeFocusWithdrawn = false;
+        } else {
+            if (takeFocus == protocols.end()) return;
+            protocols.erase(takeFocus);
+            m_takeFocusWithdrawn = true;
+        }
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, m_atoms[WmProtocols],
+                            XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(protocols.size()),
+                            protocols.data());
+    }
 
     // The first 32-bit value of a property, or AllDesktops when there is none.
     std::uint32_t cardinal(xcb_window_t window, xcb_atom_t property, xcb_atom_t type) const {
@@ -164,6 +208,8 @@ private:
     xcb_window_t m_window;
     xcb_window_t m_root = XCB_WINDOW_NONE;
     std::array<xcb_atom_t, AtomCount> m_atoms{};
+    // WM_TAKE_FOCUS taken out of WM_PROTOCOLS while the window refuses the focus.
+    bool m_takeFocusWithdrawn = false;
 };
 
 namespace {
@@ -176,6 +222,10 @@ constexpr int InputFallbackMs = 2000;
 // acted on every request, before the window takes the focus again: room for
 // a window manager that settles the focus a moment after its last change.
 constexpr int InputSettleMs = 150;
+// How long a window manager that has acted on every request may leave the
+// window minimised before it is taken to ignore the map request (mutter):
+// those that honour it (metacity, marco) show the window within milliseconds.
+constexpr int StillIconicMs = 300;
 
 }  // namespace
 
@@ -186,6 +236,9 @@ AlarmAttention::AlarmAttention(QWidget &window) : QObject(&window), m_window(win
     m_inputSettle.setSingleShot(true);
     m_inputSettle.setInterval(InputSettleMs);
     connect(&m_inputSettle, &QTimer::timeout, this, &AlarmAttention::restoreInput);
+    m_stillIconic.setSingleShot(true);
+    m_stillIconic.setInterval(StillIconicMs);
+    connect(&m_stillIconic, &QTimer::timeout, this, &AlarmAttention::remapIfStillIconic);
 }
 
 AlarmAttention::~AlarmAttention() {
@@ -232,11 +285,18 @@ void AlarmAttention::setAlarm(bool on) {
         } else {
             m_inputFallback.stop();
             m_inputSettle.stop();
+            m_stillIconic.stop();
             m_inputWithheld = false;
+            // Mapped again all the same, only no longer asking for attention.
+            if (m_remap) m_remap->setDemandsAttention(false);
             m_x11->setHints(false, true);
             m_x11->setDemandsAttention(false);
             // Back on one workspace: the one the user acknowledged it on.
-            if (m_madeSticky) m_x11->moveToDesktop(m_x11->currentDesktop());
+            if (m_madeSticky) {
+                m_x11->moveToDesktop(m_x11->currentDesktop());
+                // After the move, so that the window is never off the one in view.
+                m_x11->unstick();
+            }
             m_madeSticky = false;
         }
         m_x11->flush();
@@ -254,6 +314,16 @@ void AlarmAttention::setAlarm(bool on) {
     }
     if (m_wayland && m_window.windowHandle()) m_wayland->request(*m_window.windowHandle());
     QApplication::alert(&m_window);
+}
+
+void AlarmAttention::remapIfStillIconic() {
+    if (!m_on || !m_inputWithheld || !m_x11 || !m_x11->iconic()) return;
+    if (!m_remap)
+        m_remap = std::make_unique<WithdrawnRemap>(m_x11->connection(), m_x11->window(), this);
+    if (m_remap->running()) return;
+    m_remap->start();
+    // The window refuses the focus until it is mapped anew and settled.
+    m_inputFallback.start();
 }
 
 void AlarmAttention::restoreInput() {
@@ -277,12 +347,19 @@ bool AlarmAttention::nativeEventFilter(const QByteArray &eventType, void *messag
     // window that takes the focus by then. The window takes it once the
     // window manager has acted on every request and its state has stayed
     // still for a moment; any change starts that moment again.
-    const bool done = !m_x11->iconic() && (!m_madeSticky || m_x11->desktop() == AllDesktops) &&
-                      m_x11->demandsAttention();
-    if (done)
+    const bool iconic = m_x11->iconic();
+    const bool acted =
+        (!m_madeSticky || m_x11->desktop() == AllDesktops) && m_x11->demandsAttention();
+    if (acted && !iconic)
         m_inputSettle.start();
     else
         m_inputSettle.stop();
+    // Done with the requests yet minimised: the map request may have been
+    // ignored, which the window tells by waiting a moment longer.
+    if (!acted || !iconic)
+        m_stillIconic.stop();
+    else if (!m_stillIconic.isActive() && !(m_remap && m_remap->running()))
+        m_stillIconic.start();
     return false;
 }
 

@@ -12,11 +12,13 @@ namespace corvana::qt {
 
 class X11Window;
 class ActivationRequest;
+class WithdrawnRemap;
 
 // Brings the window to the user while the alarm is on, wherever it is, and
 // asks the desktop for attention, without taking the keyboard focus.
 //
-// On X11: a minimised window is mapped again, one on another workspace is put
+// On X11: a minimised window is mapped again (withdrawn and mapped anew where
+// the window manager leaves it minimised: mutter), one on another workspace is put
 // on every workspace for the alarm's length, and the urgency hint and
 // _NET_WM_STATE_DEMANDS_ATTENTION are set. Acknowledging clears both and
 // leaves the window on the workspace the user is on. On Wayland the
@@ -38,6 +40,7 @@ public:
 
 private:
     void restoreInput();
+    void remapIfStillIconic();
 
     QWidget &m_window;
     std::unique_ptr<X11Window> m_x11;
@@ -51,6 +54,9 @@ private:
     QTimer m_inputFallback;
     // Runs while the window manager, done with the requests, leaves the state still.
     QTimer m_inputSettle;
+    // Runs while the window manager, done with the requests, leaves the window minimised.
+    QTimer m_stillIconic;
+    std::unique_ptr<WithdrawnRemap> m_remap;
 };
 
 }  // namespace corvana::qt

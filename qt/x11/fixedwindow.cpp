@@ -7,19 +7,32 @@
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
+#include <array>
 #include <cstdlib>
 #include <cstring>
+
+#include "withdrawnremap.h"
 
 namespace corvana::qt {
 namespace {
 
 constexpr std::chrono::milliseconds RestoreDelay{100};
+// How long a window manager may take to leave a large state on request
+// before the window is taken to be stuck in it.
+constexpr std::chrono::milliseconds LeaveLargeDelay{300};
 
 }  // namespace
 
 namespace {
 
-constexpr char MotifHintsName[] = "_MOTIF_WM_HINTS";
+// The Motif hints first; then what a request to leave a large state names.
+constexpr std::array<const char *, 5> AtomNames = {
+    "_MOTIF_WM_HINTS", "_NET_WM_STATE", "_NET_WM_STATE_MAXIMIZED_HORZ",
+    "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_FULLSCREEN"};
+enum { MotifHintsAtom, NetWmState, MaximizedHorz, MaximizedVert, Fullscreen };
+constexpr std::uint32_t StateRemove = 0;
+// The request comes from an application, not a pager or the user.
+constexpr std::uint32_t FromApplication = 1;
 
 // The Motif window manager hints, as window managers read them.
 enum : std::uint32_t {
@@ -68,8 +81,9 @@ FixedWindow::FixedWindow() {
     xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
     if (!connection) return;
     m_connection = connection;
-    m_atomRequest =
-        xcb_intern_atom(connection, 0, std::strlen(MotifHintsName), MotifHintsName).sequence;
+    for (std::size_t i = 0; i < AtomNames.size(); ++i)
+        m_atomRequests[i] =
+            xcb_intern_atom(connection, 0, std::strlen(AtomNames[i]), AtomNames[i]).sequence;
 }
 
 void FixedWindow::keep(QWidget &form) {
@@ -85,7 +99,20 @@ void FixedWindow::keep(QWidget &form) {
 FixedWindow::~FixedWindow() {
     if (qGuiApp) qGuiApp->removeNativeEventFilter(this);
     // An answer never taken would stay queued in the connection.
-    if (m_atomRequest) xcb_discard_reply(connectionOf(m_connection), m_atomRequest);
+    for (unsigned &request : m_atomRequests)
+        if (request) xcb_discard_reply(connectionOf(m_connection), request);
+}
+
+void FixedWindow::takeAtoms() {
+    xcb_connection_t *connection = connectionOf(m_connection);
+    for (std::size_t i = 0; i < AtomNames.size(); ++i) {
+        if (!m_atomRequests[i]) continue;
+        xcb_intern_atom_reply_t *reply =
+            xcb_intern_atom_reply(connection, {m_atomRequests[i]}, nullptr);
+        m_atomRequests[i] = 0;
+        m_atoms[i] = reply ? reply->atom : 0;
+        std::free(reply);
+    }
 }
 
 bool FixedWindow::eventFilter(QObject *watched, QEvent *event) {
@@ -94,6 +121,11 @@ bool FixedWindow::eventFilter(QObject *watched, QEvent *event) {
         case QEvent::WinIdChange:
             // The native window is made (Qt writes its hints) before it is mapped.
             if (m_connection && m_form->internalWinId()) writeHints();
+            break;
+        case QEvent::Move:
+            // Where the window goes back to should it have to be mapped anew.
+            if (!forced() && !largeOnX())
+                m_place = m_form->geometry().topLeft() * m_form->devicePixelRatio();
             break;
         case QEvent::Resize:
         case QEvent::WindowStateChange:
@@ -127,6 +159,10 @@ void FixedWindow::restore() {
     // was; a size asked for now would come with the large window's place.
     if (state & large) {
         m_form->setWindowState(state & ~large);
+        // Asked of the window manager too: Qt asks only to leave a state it
+        // asked for itself, not one the window manager chose (awesome).
+        leaveLargeStates();
+        QTimer::singleShot(LeaveLargeDelay, this, &FixedWindow::withdrawIfStillLarge);
         return;
     }
     if (!m_connection) return;
@@ -142,12 +178,74 @@ void FixedWindow::restore() {
     xcb_flush(connectionOf(m_connection));
 }
 
+void FixedWindow::leaveLargeStates() {
+    takeAtoms();
+    xcb_connection_t *connection = connectionOf(m_connection);
+    const auto window = static_cast<xcb_window_t>(m_form->internalWinId());
+    xcb_query_tree_reply_t *tree =
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+    const xcb_window_t root = tree ? tree->root : xcb_window_t{XCB_WINDOW_NONE};
+    std::free(tree);
+    if (!m_atoms[NetWmState] || root == XCB_WINDOW_NONE) return;
+    const std::array<std::array<std::uint32_t, 2>, 2> requests = {
+        {{m_atoms[MaximizedHorz], m_atoms[MaximizedVert]}, {m_atoms[Fullscreen], 0}}};
+    for (const auto &[first, second] : requests) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = m_atoms[NetWmState];
+        event.data.data32[0] = StateRemove;
+        event.data.data32[1] = first;
+        event.data.data32[2] = second;
+        event.data.data32[3] = FromApplication;
+        xcb_send_event(connection, 0, root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&event));
+    }
+    xcb_flush(connection);
+}
+
+bool FixedWindow::largeOnX() {
+    takeAtoms();
+    if (!m_atoms[NetWmState]) return false;
+    xcb_connection_t *connection = connectionOf(m_connection);
+    const auto cookie =
+        xcb_get_property(connection, 0, static_cast<xcb_window_t>(m_form->internalWinId()),
+                         m_atoms[NetWmState], XCB_ATOM_ATOM, 0, 32);
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, nullptr);
+    bool large = false;
+    if (reply && reply->format == 32) {
+        const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+        const int n = xcb_get_property_value_length(reply) / 4;
+        for (int i = 0; i < n; ++i)
+            large = large || atoms[i] == m_atoms[MaximizedHorz] ||
+                    atoms[i] == m_atoms[MaximizedVert] || atoms[i] == m_atoms[Fullscreen];
+    }
+    std::free(reply);
+    return large;
+}
+
+void FixedWindow::withdrawIfStillLarge() {
+    if (!m_form || !largeOnX()) return;
+    // No way out of the state (awesome keeps a maximised window so whatever it
+    // is asked): mapped anew, the window is managed afresh, in its own size
+    // and place.
+    if (!m_remap)
+        m_remap = std::make_unique<WithdrawnRemap>(
+            m_connection, static_cast<std::uint32_t>(m_form->internalWinId()), this);
+    if (m_place)
+        m_remap->start({{m_place->x(), m_place->y()}});
+    else
+        m_remap->start();
+}
+
 bool FixedWindow::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) {
-    if (!m_form || !m_atom || eventType != "xcb_generic_event_t") return false;
+    if (!m_form || !m_atoms[MotifHintsAtom] || eventType != "xcb_generic_event_t") return false;
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
     if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
     const auto *change = reinterpret_cast<const xcb_property_notify_event_t *>(event);
-    if (change->atom != m_atom || change->state != XCB_PROPERTY_NEW_VALUE ||
+    if (change->atom != m_atoms[MotifHintsAtom] || change->state != XCB_PROPERTY_NEW_VALUE ||
         change->window != static_cast<xcb_window_t>(m_form->internalWinId()))
         return false;
     // Events carry the low 16 bits of the last request the server had
@@ -159,18 +257,13 @@ bool FixedWindow::nativeEventFilter(const QByteArray &eventType, void *message, 
 
 void FixedWindow::writeHints() {
     xcb_connection_t *connection = connectionOf(m_connection);
-    if (m_atomRequest) {
-        xcb_intern_atom_reply_t *reply =
-            xcb_intern_atom_reply(connection, {m_atomRequest}, nullptr);
-        m_atomRequest = 0;
-        m_atom = reply ? reply->atom : 0;
-        std::free(reply);
-    }
-    if (!m_atom) return;
+    takeAtoms();
+    if (!m_atoms[MotifHintsAtom]) return;
     const MotifHints hints = fixedHints(m_form->windowFlags());
     m_lastWrite = xcb_change_property(connection, XCB_PROP_MODE_REPLACE,
-                                      static_cast<xcb_window_t>(m_form->internalWinId()), m_atom,
-                                      m_atom, 32, sizeof hints / sizeof(std::uint32_t), &hints)
+                                      static_cast<xcb_window_t>(m_form->internalWinId()),
+                                      m_atoms[MotifHintsAtom], m_atoms[MotifHintsAtom], 32,
+                                      sizeof hints / sizeof(std::uint32_t), &hints)
                       .sequence;
 }
 

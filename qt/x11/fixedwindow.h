@@ -5,9 +5,14 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
 
 namespace corvana::qt {
+
+class WithdrawnRemap;
 
 // Keeps the form's window fixed on X11: it may be moved, minimised and
 // closed, never resized, maximised or made full screen.
@@ -18,7 +23,8 @@ namespace corvana::qt {
 // them back each time, before the window is first mapped and after each of
 // Qt's writes. Where a window manager resizes the window anyway (fluxbox on a
 // request to maximise it, i3 on another client's request), the window asks
-// for its own size and state back.
+// for its own size and state back; where the window manager keeps it
+// maximised all the same (awesome), the window is mapped anew.
 //
 // On Wayland Qt 6.4 draws its own title bar where the compositor draws none
 // (weston, mutter), and that bar has a maximise button whatever the window's
@@ -43,17 +49,24 @@ private:
     void writeHints();
     bool forced() const;
     void restore();
+    void takeAtoms();
+    void leaveLargeStates();
+    bool largeOnX();
+    void withdrawIfStillLarge();
 
     QPointer<QWidget> m_form;
     void *m_connection = nullptr;
-    // The atom's name is sent at once and its number taken when first
+    // The atoms' names are sent at once and their numbers taken when first
     // needed, so start-up waits for no answer; 0 once taken.
-    unsigned m_atomRequest = 0;
-    std::uint32_t m_atom = 0;
+    std::array<unsigned, 5> m_atomRequests{};
+    std::array<std::uint32_t, 5> m_atoms{};
     // Sequence number of the last write: a change notice from it or from an
     // earlier request needs no answer.
     unsigned m_lastWrite = 0;
     bool m_restoreQueued = false;
+    // The window's place (device pixels) while it is neither resized nor large.
+    std::optional<QPoint> m_place;
+    std::unique_ptr<WithdrawnRemap> m_remap;
 };
 
 }  // namespace corvana::qt

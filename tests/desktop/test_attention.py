@@ -37,6 +37,12 @@ def wm_state(desk, window):
     return m.group(1) if m else ""
 
 
+def out_of_sight(desk, window):
+    """Iconic, or (awesome, which leaves windows of other workspaces Normal) not viewable."""
+    return wm_state(desk, window) == "Iconic" or "IsViewable" not in desk.x(
+        ["xwininfo", "-id", str(window)], check=False)
+
+
 def urgent(desk, window):
     """The urgency flag of WM_HINTS and _NET_WM_STATE_DEMANDS_ATTENTION, as a pair."""
     hints = desk.x(["xprop", "-id", str(window), "WM_HINTS"], check=False)
@@ -178,14 +184,18 @@ class WhereverTheWindowIs(scenario.DesktopCase):
     desktop runs."""
 
     sound = False
+    # Whether the window manager marks a window that demands attention once it is in
+    # full view (metacity does not: the user sees it).
+    marks_shown_window = True
 
     # -- steps ------------------------------------------------------------
 
     def count_down_elsewhere(self, app, digits, away):
         """Starts a countdown, hands the focus to another window and takes the timer
         out of sight with away(app, other); returns the other window once the alarm is on."""
-        # Over the timer's place, so that only a timer above it shows in a screenshot.
-        proc, other = self.desk.other_window("another application, over the timer's place")
+        # Over the timer's place, so that only a timer above it shows in a screenshot;
+        # one that takes typing, to show where the keyboard's input goes.
+        proc, other, self.typed = self.desk.typing_window()
         self.row_procs.append(proc)
         x, y, _, _ = app.frame()
         self.desk.x(["xdotool", "windowmove", "--sync", str(other), str(x - 20), str(y - 30)])
@@ -240,6 +250,15 @@ class WhereverTheWindowIs(scenario.DesktopCase):
         self.assertEqual((other, other), (self.desk.active_window(), self.desk.focus_window()),
                          "%s: expected the other window %#x to keep the focus (active, "
                          "focused), timer %#x" % (what, other, app.window))
+        self.assertTypedInto(what)
+
+    def assertTypedInto(self, what):
+        """What the user types goes on reaching the other program."""
+        before = len(self.typed())
+        self.desk.x(["xdotool", "key", "--delay", "40", "k", "e", "y"])
+        got = wait_until(lambda: self.typed()[before:] == ["k", "e", "y"], 3)
+        self.assertTrue(got, "%s: expected the keys k, e, y typed into the other program, it "
+                        "got %s" % (what, self.typed()[before:]))
 
     def acknowledge(self, app):
         app.click("RUN")
@@ -268,9 +287,11 @@ class WhereverTheWindowIs(scenario.DesktopCase):
 
     # -- scenarios --------------------------------------------------------
 
-    def minimised_comes_back(self):
-        for muted in (False, True):
+    def minimised_comes_back(self, rounds=1):
+        for muted, r in [(m, r) for r in range(1, rounds + 1) for m in (False, True)]:
             what = "minimised, Mute %s" % ("ticked" if muted else "clear")
+            if rounds > 1:
+                what += ", round %d" % r
             with self.row(what) as app:
                 if muted:
                     app.click("Mute")
@@ -279,7 +300,7 @@ class WhereverTheWindowIs(scenario.DesktopCase):
                                  "expected no attention asked before the alarm")
                 other = self.count_down_elsewhere(app, ["5"], self.minimise)
                 self.assertShownWithoutFocus(app, other, what)
-                self.assertEqual((True, True), urgent(self.desk, app.window),
+                self.assertEqual((True, self.marks_shown_window), urgent(self.desk, app.window),
                                  "%s: expected the urgency hint and demands-attention set "
                                  "during the alarm (hint, state)" % what)
                 self.acknowledge(app)
@@ -315,8 +336,7 @@ class WhereverTheWindowIs(scenario.DesktopCase):
                 self.assertEqual(1, current_desktop(self.desk), what)
                 self.assertEqual("Normal", wm_state(self.desk, app.window), what)
                 self.desk.x(["xdotool", "set_desktop", "0"])
-                self.assertTrue(wait_until(
-                    lambda: wm_state(self.desk, app.window) == "Iconic", 3),
+                self.assertTrue(wait_until(lambda: out_of_sight(self.desk, app.window), 3),
                     "%s: expected the timer out of sight on workspace 0 after the alarm" % what)
 
 

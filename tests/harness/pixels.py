@@ -13,11 +13,13 @@ from .xsession import HarnessError
 RED = (255, 0, 0)
 
 
-def grab(env, x, y, w, h):
-    """A screenshot of a rectangle of the screen of the display env names."""
+def grab(env, x, y, w, h, window="root"):
+    """A screenshot of a rectangle of the screen of the display env names; or, given a
+    window, of a rectangle of that window's own pixels (where the root shows none: a
+    rootless XWayland)."""
     t = time.monotonic()
     raw = subprocess.run(
-        ["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage",
+        ["import", "-window", str(window), "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage",
          "-depth", "8", "rgb:-"], env=env, capture_output=True, timeout=20).stdout
     if len(raw) != w * h * 3:
         raise HarnessError("screenshot of %dx%d gave %d bytes" % (w, h, len(raw)))

@@ -85,12 +85,18 @@ class App:
     # -- the windows ------------------------------------------------------
 
     def find_window(self, title, timeout=15):
-        out = self.desk.x(
-            ["xdotool", "search", "--sync", "--all", "--onlyvisible",
-             "--pid", str(self.pid), "--name", "^%s$" % re.escape(title)],
-            timeout=timeout, check=False)
-        ids = [int(w) for w in out.split()]
-        return ids[0] if ids else None
+        end = time.monotonic() + timeout
+        while True:
+            out = self.desk.x(
+                ["xdotool", "search", "--sync", "--all", "--onlyvisible",
+                 "--pid", str(self.pid), "--name", "^%s$" % re.escape(title)],
+                timeout=max(1, end - time.monotonic()), check=False)
+            ids = [int(w) for w in out.split()]
+            # The search gives up when a window it looks at goes away meanwhile (a
+            # notification's, under awesome): it is asked again.
+            if ids or time.monotonic() >= end or not self.alive():
+                return ids[0] if ids else None
+            time.sleep(0.1)
 
     def windows_named(self, title):
         out = self.desk.x(
@@ -228,6 +234,9 @@ class App:
     # -- pixels -----------------------------------------------------------
 
     def shot(self):
+        if self.desk.rootless:
+            # Its own pixels: whether it shows above others is the stacking's to tell.
+            return pixels.grab(self.desk.env, 0, 0, CLIENT_W, CLIENT_H, window=self.window)
         x, y, _, _ = self.geometry()
         return pixels.grab(self.desk.env, x, y, CLIENT_W, CLIENT_H)
 
@@ -260,11 +269,10 @@ class App:
 
     def watch_colours(self, seconds, interval=0.1):
         """Screenshots over a while: [(t, "red" | "plain" | "mixed")] (pixels.Sample)."""
-        x, y, _, _ = self.geometry()
         out = []
         end = time.monotonic() + seconds
         while time.monotonic() < end:
-            s = pixels.grab(self.desk.env, x, y, CLIENT_W, CLIENT_H)
+            s = self.shot()
             out.append(pixels.sample(s, self.plain))
             time.sleep(interval)
         return out

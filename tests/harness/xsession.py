@@ -159,7 +159,9 @@ class PrivateDesktop:
     # keepalive_ms: the latency the silent stream asks of the sink. 5 ms keeps
     # the sink from rewinding when a new stream starts, which would cost the
     # monitor the first 15-20 ms of every tone (tests/desktop/README.md).
-    # wm: the window manager: "openbox", "fluxbox" or "i3".
+    # wm: the window manager: "openbox", "fluxbox", "i3", "mutter" (GNOME's, on
+    # X11), "metacity", "marco" or "awesome"; or "mutter-wayland", GNOME's Wayland session
+    # (headless), whose XWayland is the X display.
     # monitors: monitors as xrandr lays them out, "WxH+X+Y", the primary one
     # marked "*" ("1920x1080+0+0", "*1280x1024+1920+0"). Xvfb ignores such a
     # layout, so a desktop with monitors runs Xorg's dummy driver instead, on
@@ -168,6 +170,8 @@ class PrivateDesktop:
                  monitors=()):
         self.sound = sound
         self.wm = wm
+        # XWayland without a root window of its own: screenshots of the root show nothing.
+        self.rootless = wm == "mutter-wayland"
         self.monitors = [Monitor(m) for m in monitors]
         if self.monitors:
             width = max(m.x + m.w for m in self.monitors)
@@ -225,9 +229,15 @@ class PrivateDesktop:
 
     def _start(self):
         self.env = self._session_env()
-        self._start_x()
-        self._start_wm()
-        self._start_dbus()
+        if self.wm == "mutter-wayland":
+            self._start_dbus()
+            self._start_wayland_session()
+        else:
+            self._start_x()
+            # Before the window manager: mutter takes names on the session bus, and
+            # without one it would find the caller's.
+            self._start_dbus()
+            self._start_wm()
         self._start_atspi()
         if self.sound:
             self.start_sound()
@@ -368,6 +378,28 @@ EndSection
         if "Monitors: %d" % len(self.monitors) not in listed:
             raise HarnessError("xrandr did not lay out the monitors: %s" % listed)
 
+    def _start_wayland_session(self):
+        """mutter as a headless Wayland compositor with XWayland. It picks the X display
+        and writes the XAUTHORITY file X clients need, and tells both to the command it
+        starts, which writes its environment down."""
+        told = os.path.join(self.root, "mutter-session.env")
+        self.spawn("mutter", [
+            "mutter", "--wayland", "--headless", "--virtual-monitor",
+            "%dx%d" % (self.width, self.height), "--", "sh", "-c",
+            'env > "$0.partial" && mv "$0.partial" "$0" && exec sleep infinity', told])
+        if not wait_until(lambda: os.path.exists(told), 30):
+            raise HarnessError("mutter did not start its session (no XWayland display)")
+        with open(told) as f:
+            session = dict(line.split("=", 1) for line in f.read().splitlines() if "=" in line)
+        for name in ("DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY"):
+            if not session.get(name):
+                raise HarnessError("mutter's session has no %s" % name)
+            self.env[name] = session[name]
+        self.display = self.env["DISPLAY"]
+        if not wait_until(lambda: "window id" in self.x(
+                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False), 15):
+            raise HarnessError("mutter did not manage XWayland's windows")
+
     def _start_wm(self):
         if self.wm == "i3":
             # Its own configuration, not the system's (which starts a wizard and a bar).
@@ -382,6 +414,13 @@ EndSection
             with open(os.path.join(overlay, "overlay"), "w") as f:
                 f.write("background: none\n")
             self.spawn("fluxbox", ["fluxbox"])
+        elif self.wm == "mutter":
+            self.spawn("mutter", ["mutter", "--x11", "--replace", "--sm-disable"])
+        elif self.wm in ("metacity", "marco"):
+            self.spawn(self.wm, [self.wm, "--replace", "--sm-disable"])
+        elif self.wm == "awesome":
+            # The system's configuration: its bar at the top and its nine tags.
+            self.spawn("awesome", ["awesome"])
         else:
             self.spawn("openbox", ["openbox", "--sm-disable"])
         if not wait_until(lambda: "window id" in self.x(
@@ -442,6 +481,25 @@ EndSection
         if not ids:
             raise HarnessError("xmessage did not show its window")
         return proc, ids[0]
+
+    def typing_window(self, title="Other"):
+        """A second application's window that takes typing (xev): (proc, window, typed),
+        where typed() lists the keys it has received, as keysym names."""
+        log = os.path.join(self.root, "logs", "typing-%d.out" % len(self.procs))
+        proc = self.spawn("xev", ["xev", "-name", title, "-geometry", "400x200+40+40",
+                                  "-event", "keyboard"], stdout=open(log, "wb"))
+        out = self.x(["xdotool", "search", "--sync", "--onlyvisible", "--name",
+                      "^%s$" % re.escape(title)], timeout=15, check=False)
+        ids = [int(w) for w in out.split()]
+        if not ids:
+            raise HarnessError("xev did not show its window")
+
+        def typed():
+            with open(log, errors="replace") as f:
+                text = f.read()
+            return re.findall(r"KeyPress event.*?keysym 0x[0-9a-f]+, (\w+)\)", text, re.S)
+
+        return proc, ids[0], typed
 
     def autorepeat(self):
         """The X server's key auto-repeat: (on, delay in ms, repeats a second)."""
