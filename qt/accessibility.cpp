@@ -27,6 +27,21 @@ public:
     }
 };
 
+// A time field, read as what it counts and its digits: "Hours 00". Orca's
+// flat review reads a label's name and nothing else of it, so the name
+// holds both, where the digits alone left the user to guess the field.
+class TimeFieldLabel : public QAccessibleWidget {
+public:
+    explicit TimeFieldLabel(QLabel *label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text t) const override {
+        const QString digits = static_cast<const QLabel *>(widget())->text();
+        if (t == QAccessible::Name) return widget()->accessibleName() + u' ' + digits;
+        if (t == QAccessible::Value) return digits;
+        return QAccessibleWidget::text(t);
+    }
+};
+
 // The main window's class, which the factory below cannot be handed.
 const QMetaObject *windowClass = nullptr;
 
@@ -41,6 +56,8 @@ QAccessibleInterface *interfaceFor(const QString &className, QObject *object) {
         return new QAccessibleWidget(widget, QAccessible::Notification);
     if (className == QLatin1String("QLabel") && widget->property("decorative").toBool())
         return new DecorativeLabel(static_cast<QLabel *>(widget));
+    if (className == QLatin1String("QLabel") && widget->property("field").toBool())
+        return new TimeFieldLabel(static_cast<QLabel *>(widget));
     return nullptr;
 }
 
@@ -49,6 +66,12 @@ QAccessibleInterface *interfaceFor(const QString &className, QObject *object) {
 void installAccessibility(const QMetaObject &window) {
     windowClass = &window;
     QAccessible::installFactory(interfaceFor);
+}
+
+void announceCaption(QWidget &control) {
+    if (!control.hasFocus() || !control.isActiveWindow()) return;
+    QAccessibleEvent focus(&control, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
 }
 
 AlarmNotice::AlarmNotice(QWidget &window) : QWidget(&window) {

@@ -45,7 +45,10 @@ void FormWindowOps::setTimeField(TimeField field, std::string_view text) {
 }
 
 void FormWindowOps::setStartCaption(std::string_view caption) {
-    m_ui.BtnStart->setText(toQString(caption));
+    const QString text = toQString(caption);
+    if (m_ui.BtnStart->text() == text) return;
+    m_ui.BtnStart->setText(text);
+    announceCaption(*m_ui.BtnStart);
 }
 
 void FormWindowOps::setTimerEnabled(WindowTimer which, bool enabled) {
