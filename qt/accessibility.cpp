@@ -52,7 +52,8 @@ QAccessibleInterface *interfaceFor(const QString &className, QObject *object) {
     // do not announce as a window.
     if (windowClass && className == QLatin1String(windowClass->className()))
         return new QAccessibleWidget(widget, QAccessible::Window);
-    if (className == QLatin1String(AlarmNotice::staticMetaObject.className()))
+    if (className == QLatin1String(AlarmNotice::staticMetaObject.className()) ||
+        className == QLatin1String(Announcement::staticMetaObject.className()))
         return new QAccessibleWidget(widget, QAccessible::Notification);
     if (className == QLatin1String("QLabel") && widget->property("decorative").toBool())
         return new DecorativeLabel(static_cast<QLabel *>(widget));
@@ -68,18 +69,29 @@ void installAccessibility(const QMetaObject &window) {
     QAccessible::installFactory(interfaceFor);
 }
 
-void announceCaption(QWidget &control) {
-    if (!control.hasFocus() || !control.isActiveWindow()) return;
-    QAccessibleEvent focus(&control, QAccessible::Focus);
-    QAccessible::updateAccessibility(&focus);
+namespace {
+
+// A child of the window with no size, that takes no click and no focus.
+void makeUnseen(QWidget &notice) {
+    notice.setAttribute(Qt::WA_TransparentForMouseEvents);
+    notice.setFocusPolicy(Qt::NoFocus);
+    notice.setGeometry(0, 0, 0, 0);
 }
+
+}  // namespace
 
 AlarmNotice::AlarmNotice(QWidget &window) : QWidget(&window) {
     setAccessibleName(QString::fromUtf8(texts::AlarmNotice.data(), texts::AlarmNotice.size()));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFocusPolicy(Qt::NoFocus);
-    setGeometry(0, 0, 0, 0);
+    makeUnseen(*this);
     hide();
+}
+
+Announcement::Announcement(QWidget &window, const QString &text) : QWidget(&window) {
+    setAccessibleName(text);
+    makeUnseen(*this);
+    // Shown by its parent when that shows: a sentence said before the window
+    // is there waits for it.
+    if (window.isVisible()) show();
 }
 
 void AlarmNotice::setAlarm(bool on) {

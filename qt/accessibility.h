@@ -13,13 +13,6 @@ namespace corvana::qt {
 // Call before the window's widgets are made; calling again changes nothing.
 void installAccessibility(const QMetaObject &window);
 
-// Tells a screen reader of a focused control's new caption. Qt 6.4's AT-SPI
-// bridge sends the name change with an object where the name belongs, which
-// Orca cannot speak; the focus, given anew to the control that has it, makes
-// Orca read the control again, new caption and all. Nothing happens to a
-// control without the focus: the caption is read when the focus gets there.
-void announceCaption(QWidget &control);
-
 // Tells assistive technology that the alarm has started. Nothing shows on
 // screen: a child of the window with no size, which a screen reader sees as
 // a notification appear when the alarm starts and go when it ends.
@@ -30,6 +23,18 @@ public:
     explicit AlarmNotice(QWidget &window);
 
     void setAlarm(bool on);
+};
+
+// Tells a screen reader one sentence, as a notification that appears: Orca
+// speaks a notification's name when it shows. Qt 6.4's AT-SPI bridge sends a
+// changed name or description with an object where the text belongs, which
+// Orca cannot speak, so each sentence is a notification of its own, and the
+// one before it goes. Nothing shows on screen.
+class Announcement : public QWidget {
+    Q_OBJECT
+
+public:
+    Announcement(QWidget &window, const QString &text);
 };
 
 }  // namespace corvana::qt

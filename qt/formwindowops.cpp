@@ -45,10 +45,7 @@ void FormWindowOps::setTimeField(TimeField field, std::string_view text) {
 }
 
 void FormWindowOps::setStartCaption(std::string_view caption) {
-    const QString text = toQString(caption);
-    if (m_ui.BtnStart->text() == text) return;
-    m_ui.BtnStart->setText(text);
-    announceCaption(*m_ui.BtnStart);
+    m_ui.BtnStart->setText(toQString(caption));
 }
 
 void FormWindowOps::setTimerEnabled(WindowTimer which, bool enabled) {
@@ -106,6 +103,11 @@ void FormWindowOps::callAttention(bool on) {
 
 void FormWindowOps::beep(unsigned frequencyHz, unsigned durationMs) {
     m_tone.play(frequencyHz, durationMs);
+}
+
+void FormWindowOps::announce(std::string_view text) {
+    delete m_announcement;
+    m_announcement = new Announcement(m_form, toQString(text));
 }
 
 void FormWindowOps::showWarning(std::string_view title, std::string_view text) {

@@ -68,10 +68,12 @@ class ScreenReader(scenario.DesktopCase):
         window, children = self.read(app)
         self.assertEqual("frame", window["role"], "the window's role: saw %s" % window)
         spoken = self.spoken(children)
-        self.assertEqual([("label", "00", "Hours"), ("label", "01", "Minutes"),
-                          ("label", "30", "Seconds"), ("push button", "RUN", ""),
+        self.assertEqual([("label", "Hours 00", ""), ("label", "Minutes 01", ""),
+                          ("label", "Seconds 30", ""), ("push button", "RUN", ""),
                           ("push button", "CLR", ""), ("check box", "TOP", ""),
-                          ("check box", "Mute", "")], spoken,
+                          ("check box", "Mute", ""),
+                          # the last digit typed, told to a reader and not shown
+                          ("notification", "30 seconds", "")], spoken,
                          "the reading order, colons left out: saw %s" % children)
         colons = [n for n in children if n["name"] == ":"]
         self.assertEqual(2, len(colons), "the colons stay in the tree: saw %s" % children)
