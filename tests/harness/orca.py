@@ -22,7 +22,9 @@ import time
 
 from .xsession import HarnessError, wait_until
 
-SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'")
+# The utterance, then the voice it is spoken in: "SPEECH OUTPUT: 'RUN push
+# button.'{'established': False}" or "...'[{...}]".
+SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)' ?[{\[]")
 
 # Run as a program: Orca itself, with its debug file line-buffered.
 WRAPPER = """
