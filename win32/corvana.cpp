@@ -84,6 +84,10 @@ LRESULT TMainForm::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             m_tone.setWindow(m_window);
             loadDescription();
             installAccessibility(m_window);
+            // Windows hides the boxes' focus frames until a key is pressed
+            // when the program was started with the mouse: TOP has the focus
+            // from the start, and shows it from the start.
+            SendMessageW(m_window, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
             FormCreate();
             return 0;
         case WM_ERASEBKGND: {
