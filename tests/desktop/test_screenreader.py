@@ -85,7 +85,9 @@ class ScreenReader(scenario.DesktopCase):
         before = self.ears.call({"op": "heard"})["events"]
         # What the user did is told by notifications of its own; the alarm's
         # is the one named so.
-        alarm = lambda e: e["role"] == "notification" and e["name"] == ANNOUNCEMENT  # noqa: E731
+        def alarm(e):
+            return e["role"] == "notification" and e["name"] == ANNOUNCEMENT
+
         self.assertEqual([], [e for e in before if alarm(e)],
                          "expected no announcement before the alarm")
 
