@@ -274,13 +274,8 @@ private Q_SLOTS:
         QCOMPARE(f.shownColour(), AlarmRed);
         const double red = markContrast();
         QVERIFY2(red > 0, "Tab and Backtab move the focus between the boxes");
-        // The styles' own marks are faint on purpose at rest (Adwaita's): on
-        // red the mark must show as well as there, and need not be stronger
-        // than what reads clearly.
-        QEXPECT_FAIL("Adwaita-Dark",
-                     "Adwaita draws the mark see-through in the caption's colour, and on red "
-                     "that is black already: about 2:1, less than its grey shows at rest",
-                     Continue);
+        // On red the mark must show as well as on the plain window, and need
+        // not be stronger than what reads clearly.
         QVERIFY2(red >= std::min(3.0, plain) - 0.05,
                  qPrintable(u"the focus mark stands out %1:1 on red, %2:1 on the plain window"_s
                                 .arg(red, 0, 'f', 2)
@@ -294,7 +289,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("style");
         QTest::addColumn<QString>("theme");
         QTest::addColumn<bool>("red");
-        for (const char *style : {"Fusion", "Windows"})
+        for (const char *style : {"Fusion", "Windows", "Adwaita", "Adwaita-Dark"})
             for (const char *theme : {"standard", "light", "dark"})
                 for (bool red : {false, true})
                     QTest::addRow("%s, %s%s", style, theme, red ? ", alarm red" : "")
@@ -304,8 +299,10 @@ private Q_SLOTS:
         QFETCH(QString, style);
         QFETCH(QString, theme);
         QFETCH(bool, red);
-        QApplication::setStyle(QStyleFactory::create(style));
-        QPalette palette = QApplication::style()->standardPalette();
+        QStyle *s = QStyleFactory::create(style);
+        if (!s) QSKIP(qPrintable(style + u" is not installed (scripts/deps.sh styles)"_s));
+        QApplication::setStyle(s);
+        QPalette palette = s->standardPalette();
         if (theme == u"dark"_s) palette = darkPalette();
         if (theme == u"light"_s) {
             palette.setColor(QPalette::Window, Qt::white);
