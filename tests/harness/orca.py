@@ -26,7 +26,10 @@ from .xsession import HarnessError, wait_until
 # button.'{'established': False}" or "...'[{...}]".
 SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)' ?[{\[]")
 
-# Run as a program: Orca itself, with its debug file line-buffered.
+# Run as a program: Orca itself, with its debug file line-buffered. Orca
+# ends at its start when it finds another process named orca of the same
+# user; each desktop's Orca is on a bus of its own, so the tests (and anyone
+# else's Orca) run side by side.
 WRAPPER = """
 import builtins, runpy, sys
 debug_file = sys.argv[sys.argv.index("--debug-file") + 1]
@@ -37,7 +40,10 @@ def line_open(file, mode="r", *args, **kw):
     return real_open(file, mode, *args, **kw)
 builtins.open = line_open
 sys.argv[0] = "/usr/bin/orca"
-runpy.run_path("/usr/bin/orca", run_name="__main__")
+script = runpy.run_path("/usr/bin/orca", run_name="orca_script")
+main = script["main"]
+main.__globals__["otherOrcas"] = lambda: []
+sys.exit(main())
 """
 
 
