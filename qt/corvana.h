@@ -40,6 +40,7 @@ public:
     void BtnStartClick();
     void TimerSecTimer();
     void FormCreate();
+    void FormActivate();
     void TimerBeepTimer();
     void BtnClearClick();
     void CBTopClick();

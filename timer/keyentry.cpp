@@ -39,6 +39,14 @@ void ProcessKey(WindowOps &window, std::uint16_t key) {
     }
 }
 
+void FormActivate(WindowOps &window) {
+    const auto &st = TimerState;
+    if (st.Alarming != 0)
+        window.announce(announcements::alarmOn());
+    else if (st.Running != 0)
+        window.announce(announcements::timeLeft(st.SecsLeft));
+}
+
 void StartCountdown(WindowOps &window) {
     auto &st = TimerState;
     // A stopped or finished duration runs again in full; the cells are only

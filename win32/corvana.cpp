@@ -137,6 +137,8 @@ LRESULT TMainForm::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             if (LOWORD(wParam) == WA_INACTIVE) {
                 HWND focus = GetFocus();
                 if (focus && GetParent(focus) == m_window) m_focus = focus;
+            } else {
+                FormActivate();
             }
             break;
         case WM_SETFOCUS:
@@ -298,6 +300,9 @@ void TMainForm::onResume() {
 }
 
 void TMainForm::FormCreate() { corvana::FormCreate(); }
+void TMainForm::FormActivate() {
+    if (m_ops) corvana::FormActivate(*m_ops);
+}
 
 void TMainForm::FormKeyUp(std::uint16_t key) { ProcessKey(*m_ops, key); }
 

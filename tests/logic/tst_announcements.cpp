@@ -87,6 +87,26 @@ private Q_SLOTS:
         QCOMPARE(w.said, (Said{"RUN. Alarm acknowledged", "RUN. Cleared"}));
     }
 
+    // Coming back to the window tells what it is doing, and nothing at rest.
+    void comingBackToTheWindowTellsTheTimeLeft() {
+        FormCreate();
+        FakeWindow w;
+        FormActivate(w);
+        typeDigits(w, "1");
+        w.said.clear();
+        FormActivate(w);
+        QCOMPARE(w.said, Said{});
+        typeDigits(w, "5\r");
+        tickSec(w);
+        w.said.clear();
+        FormActivate(w);
+        QCOMPARE(w.said, Said{"14 seconds left"});
+        runToEnd(w);
+        w.said.clear();
+        FormActivate(w);
+        QCOMPARE(w.said, Said{"Time is up, STP acknowledges"});
+    }
+
     // Tab, Space and the other keys the form passes on are Orca's to echo.
     void otherKeysSayNothing() {
         FormCreate();
