@@ -27,6 +27,21 @@ public:
     }
 };
 
+// A time field, read as what it counts and its digits: "Hours 00". Orca's
+// flat review reads a label's name and nothing else of it, so the name
+// holds both, where the digits alone left the user to guess the field.
+class TimeFieldLabel : public QAccessibleWidget {
+public:
+    explicit TimeFieldLabel(QLabel *label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text t) const override {
+        const QString digits = static_cast<const QLabel *>(widget())->text();
+        if (t == QAccessible::Name) return widget()->accessibleName() + u' ' + digits;
+        if (t == QAccessible::Value) return digits;
+        return QAccessibleWidget::text(t);
+    }
+};
+
 // The main window's class, which the factory below cannot be handed.
 const QMetaObject *windowClass = nullptr;
 
@@ -37,10 +52,13 @@ QAccessibleInterface *interfaceFor(const QString &className, QObject *object) {
     // do not announce as a window.
     if (windowClass && className == QLatin1String(windowClass->className()))
         return new QAccessibleWidget(widget, QAccessible::Window);
-    if (className == QLatin1String(AlarmNotice::staticMetaObject.className()))
+    if (className == QLatin1String(AlarmNotice::staticMetaObject.className()) ||
+        className == QLatin1String(Announcement::staticMetaObject.className()))
         return new QAccessibleWidget(widget, QAccessible::Notification);
     if (className == QLatin1String("QLabel") && widget->property("decorative").toBool())
         return new DecorativeLabel(static_cast<QLabel *>(widget));
+    if (className == QLatin1String("QLabel") && widget->property("field").toBool())
+        return new TimeFieldLabel(static_cast<QLabel *>(widget));
     return nullptr;
 }
 
@@ -51,12 +69,29 @@ void installAccessibility(const QMetaObject &window) {
     QAccessible::installFactory(interfaceFor);
 }
 
+namespace {
+
+// A child of the window with no size, that takes no click and no focus.
+void makeUnseen(QWidget &notice) {
+    notice.setAttribute(Qt::WA_TransparentForMouseEvents);
+    notice.setFocusPolicy(Qt::NoFocus);
+    notice.setGeometry(0, 0, 0, 0);
+}
+
+}  // namespace
+
 AlarmNotice::AlarmNotice(QWidget &window) : QWidget(&window) {
     setAccessibleName(QString::fromUtf8(texts::AlarmNotice.data(), texts::AlarmNotice.size()));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFocusPolicy(Qt::NoFocus);
-    setGeometry(0, 0, 0, 0);
+    makeUnseen(*this);
     hide();
+}
+
+Announcement::Announcement(QWidget &window, const QString &text) : QWidget(&window) {
+    setAccessibleName(text);
+    makeUnseen(*this);
+    // Shown by its parent when that shows: a sentence said before the window
+    // is there waits for it.
+    if (window.isVisible()) show();
 }
 
 void AlarmNotice::setAlarm(bool on) {

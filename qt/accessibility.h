@@ -7,7 +7,9 @@ namespace corvana::qt {
 
 // How the window reads to assistive technology: widgets of class `window`
 // are a frame, labels whose form marks them `decorative` (the colons) are
-// left out of what a screen reader reads, and AlarmNotice is a notification.
+// left out of what a screen reader reads, labels it marks `field` read as
+// their accessible name and their digits ("Hours 00"), and AlarmNotice is a
+// notification.
 // Call before the window's widgets are made; calling again changes nothing.
 void installAccessibility(const QMetaObject &window);
 
@@ -21,6 +23,18 @@ public:
     explicit AlarmNotice(QWidget &window);
 
     void setAlarm(bool on);
+};
+
+// Tells a screen reader one sentence, as a notification that appears: Orca
+// speaks a notification's name when it shows. Qt 6.4's AT-SPI bridge sends a
+// changed name or description with an object where the text belongs, which
+// Orca cannot speak, so each sentence is a notification of its own, and the
+// one before it goes. Nothing shows on screen.
+class Announcement : public QWidget {
+    Q_OBJECT
+
+public:
+    Announcement(QWidget &window, const QString &text);
 };
 
 }  // namespace corvana::qt

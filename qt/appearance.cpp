@@ -2,9 +2,11 @@
 #include "appearance.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QToolButton>
 
+#include "boxfocusmark.h"
 #include "checkboxfit.h"
 #include "contrast.h"
 #include "flatbutton.h"
@@ -54,6 +56,7 @@ void Appearance::apply() {
         FlatButtonLook::apply(*b);
     }
     fitCheckBoxes(m_form, {m_ui.CBTop, m_ui.CBMute}, CaptionFamilies, BoxPixels);
+    for (QCheckBox *box : {m_ui.CBTop, m_ui.CBMute}) BoxFocusMark::apply(*box);
     refresh();
 }
 

@@ -78,6 +78,7 @@ TMainForm::~TMainForm() = default;
 
 void TMainForm::FormCreate() { corvana::FormCreate(); }
 
+void TMainForm::FormActivate() { corvana::FormActivate(m_ops); }
 void TMainForm::FormKeyUp(std::uint16_t key) { ProcessKey(m_ops, key); }
 void TMainForm::CBTopKeyUp(std::uint16_t key) { ProcessKey(m_ops, key); }
 void TMainForm::CBMuteKeyUp(std::uint16_t key) { ProcessKey(m_ops, key); }
@@ -97,6 +98,7 @@ bool TMainForm::event(QEvent *event) {
     // before it opened must not close it.
     if (event->type() == QEvent::WindowBlocked && !m_heldKeys) m_heldKeys.emplace(m_keys);
     if (event->type() == QEvent::WindowUnblocked) m_heldKeys.reset();
+    if (event->type() == QEvent::WindowActivate) FormActivate();
     return QWidget::event(event);
 }
 

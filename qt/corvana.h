@@ -41,6 +41,7 @@ public:
     void BtnStartClick();
     void TimerSecTimer();
     void FormCreate();
+    void FormActivate();
     void TimerBeepTimer();
     void BtnClearClick();
     void CBTopClick();

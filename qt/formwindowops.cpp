@@ -107,6 +107,11 @@ void FormWindowOps::beep(unsigned frequencyHz, unsigned durationMs) {
     m_tone.play(frequencyHz, durationMs);
 }
 
+void FormWindowOps::announce(std::string_view text) {
+    delete m_announcement;
+    m_announcement = new Announcement(m_form, toQString(text));
+}
+
 void FormWindowOps::showWarning(std::string_view title, std::string_view text) {
     QMessageBox box(QMessageBox::NoIcon, toQString(title), toQString(text), QMessageBox::Ok,
                     &m_form);

@@ -14,6 +14,7 @@ namespace corvana::qt {
 
 class AlarmAttention;
 class AlarmNotice;
+class Announcement;
 class AlarmNotification;
 class AlarmTone;
 class Appearance;
@@ -39,6 +40,7 @@ public:
     void setStayOnTop(bool onTop) override;
     void callAttention(bool on) override;
     void beep(unsigned frequencyHz, unsigned durationMs) override;
+    void announce(std::string_view text) override;
     void showWarning(std::string_view title, std::string_view text) override;
 
 private:
@@ -52,7 +54,9 @@ private:
     AlarmNotification &m_notification;
     // Made at the first alarm, so that it comes last in the window's reading order.
     AlarmNotice *m_notice = nullptr;
-    // Made at the first alarm: nothing of it runs at start-up.
+    // The last sentence told to a screen reader.
+    Announcement *m_announcement = nullptr;
+    // Made at the first alarm: nothing of theirs runs at start-up.
     AlarmAttention *m_attention = nullptr;
 };
 

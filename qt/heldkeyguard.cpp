@@ -20,22 +20,48 @@ HeldKeyGuard::~HeldKeyGuard() {
 }
 
 bool HeldKeyGuard::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-        const auto &key = *static_cast<QKeyEvent *>(event);
-        const Press press{physicalKey(key), key.timestamp()};
-        // One event passes here once for each object it is sent to (the
-        // box's window, its focused button, their parents): the gate learns
-        // of a press only once the press has gone its way, so that each of
-        // its stops is told the same.
-        if (m_pending && !(event->type() == QEvent::KeyPress && *m_pending == press)) takePending();
-        if (event->type() == QEvent::KeyRelease)
-            m_keys.release(press.key, press.timeMs, key.isAutoRepeat());
-        else if (m_keys.repeats(press.key, press.timeMs, key.isAutoRepeat()))
-            return true;
-        else
-            m_pending = press;
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return QObject::eventFilter(watched, event);
+    const auto &key = *static_cast<QKeyEvent *>(event);
+    const Press press{physicalKey(key), key.timestamp()};
+    const Key seen{event->type(), press.key, press.timeMs};
+    // Each key starts its way at a window (the platform's, or the copy the
+    // screen reader's part of Qt posts there) and goes on to its widgets.
+    if (watched->isWindowType()) {
+        if (m_atWindow) m_taken.push_back(*m_atWindow);
+        m_atWindow.reset();
+        m_copyOnItsWay = false;
+        const bool copy = !event->spontaneous() && press.timeMs == 0;
+        if (copy && !m_taken.empty() && m_taken.front().type == seen.type &&
+            m_taken.front().key == seen.key) {
+            m_taken.pop_front();
+            // The key it copies has gone its way: the box takes this one.
+            takePending();
+            m_copyOnItsWay = true;
+            return false;
+        }
+        if (judge(seen.type, press, key.isAutoRepeat())) return true;
+        if (event->spontaneous()) m_atWindow = seen;
+        return false;
     }
-    return QObject::eventFilter(watched, event);
+    if (m_copyOnItsWay) return false;
+    if (m_atWindow == seen) m_atWindow.reset();
+    return judge(seen.type, press, key.isAutoRepeat());
+}
+
+bool HeldKeyGuard::judge(QEvent::Type type, const Press &press, bool repeat) {
+    // One event passes here once for each object it is sent to (the box's
+    // window, its focused button, their parents): the gate learns of a press
+    // only once the press has gone its way, so that each of its stops is
+    // told the same.
+    if (m_pending && !(type == QEvent::KeyPress && *m_pending == press)) takePending();
+    if (type == QEvent::KeyRelease)
+        m_keys.release(press.key, press.timeMs, repeat);
+    else if (m_keys.repeats(press.key, press.timeMs, repeat))
+        return true;
+    else
+        m_pending = press;
+    return false;
 }
 
 void HeldKeyGuard::takePending() {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "buttons.h"
 
+#include "announcements.h"
 #include "keyentry.h"
 #include "texts.h"
 #include "timerstate.h"
@@ -18,6 +19,7 @@ void BtnStartClick(WindowOps &window) {
         st.SecsLeft = st.SecsSet;
         SplitSecs(st.SecsLeft);
         ShowDigits(window);
+        window.announce(announcements::stopped(st.SecsSet));
     } else if (st.Alarming == 0 && st.Running == 0) {
         StartCountdown(window);
     } else if (st.Alarming == 1) {
@@ -27,6 +29,7 @@ void BtnStartClick(WindowOps &window) {
         window.setStartCaption(texts::Run);
         window.setWindowColour(WindowColour::BtnFace);
         window.callAttention(false);
+        window.announce(announcements::acknowledged());
     }
 }
 
@@ -44,6 +47,7 @@ void BtnClearClick(WindowOps &window) {
     window.setTimerEnabled(WindowTimer::Beep, false);
     window.setAlarmSounding(false);
     window.setStartCaption(texts::Run);
+    window.announce(st.Alarming != 0 ? announcements::silenced() : announcements::cleared());
 }
 
 void NotificationStopClick(WindowOps &window) {

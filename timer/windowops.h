@@ -43,6 +43,9 @@ public:
     virtual void callAttention(bool on) = 0;
     // Starts a tone and returns at once; the tone plays on by itself.
     virtual void beep(unsigned frequencyHz, unsigned durationMs) = 0;
+    // Tells a screen reader what just happened (texts from announcements.h);
+    // nothing shows on screen.
+    virtual void announce(std::string_view text) = 0;
     // Shows a modal box with one OK button and returns when it is closed.
     virtual void showWarning(std::string_view title, std::string_view text) = 0;
 };

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <iterator>
+#include <string>
+#include <utility>
 
 #include "controlids.h"
 #include "texts.h"
@@ -16,6 +18,9 @@ namespace {
 // The alert's object on the main window; positive identifiers are the
 // program's own.
 constexpr LONG AlarmNoticeId = 1;
+// The last sentence told to a screen reader, an alert of its own.
+constexpr LONG AnnouncementId = 2;
+std::wstring announcement;
 
 struct FieldName {
     int id;
@@ -198,14 +203,15 @@ private:
     const wchar_t *m_name;
 };
 
-// The alert the alarm raises: a part of the window that is not in its tree
-// and not on screen, only named by the alert event.
+// An alert (the alarm's, or a sentence for a screen reader): a part of the
+// window that is not in its tree and not on screen, only named by the alert
+// event.
 class AlarmNotice final : public ObjectBase {
 public:
-    explicit AlarmNotice(HWND window) : m_window(window) {}
+    AlarmNotice(HWND window, std::wstring name) : m_window(window), m_name(std::move(name)) {}
 
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR *out) override {
-        return isSelf(child) ? text(out, widen(texts::AlarmNotice).c_str()) : E_INVALIDARG;
+        return isSelf(child) ? text(out, m_name.c_str()) : E_INVALIDARG;
     }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT *out) override {
         return isSelf(child) ? number(out, ROLE_SYSTEM_ALERT) : E_INVALIDARG;
@@ -274,6 +280,7 @@ private:
     }
 
     HWND m_window;
+    std::wstring m_name;
 };
 
 // WM_GETOBJECT's answer for an object made for the request, which the
@@ -335,7 +342,13 @@ LRESULT CALLBACK labelProc(HWND label, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 LRESULT CALLBACK windowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_GETOBJECT && asks(lParam, AlarmNoticeId) && comReady()) {
-        if (const LRESULT answer = handOver(new AlarmNotice(window), wParam)) return answer;
+        if (const LRESULT answer =
+                handOver(new AlarmNotice(window, widen(texts::AlarmNotice)), wParam))
+            return answer;
+    }
+    if (msg == WM_GETOBJECT && asks(lParam, AnnouncementId) && comReady()) {
+        if (const LRESULT answer = handOver(new AlarmNotice(window, announcement), wParam))
+            return answer;
     }
     return passOn(window, msg, wParam, lParam);
 }
@@ -351,6 +364,11 @@ void installAccessibility(HWND window) {
 
 void announceAlarm(HWND window) {
     NotifyWinEvent(EVENT_SYSTEM_ALERT, window, AlarmNoticeId, CHILDID_SELF);
+}
+
+void announce(HWND window, std::wstring text) {
+    announcement = std::move(text);
+    NotifyWinEvent(EVENT_SYSTEM_ALERT, window, AnnouncementId, CHILDID_SELF);
 }
 
 void fieldChanged(HWND label) {

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace corvana::win32 {
 
 // How the window reads to screen readers through MSAA: each time field is
@@ -16,6 +18,10 @@ void installAccessibility(HWND window);
 // Tells assistive technology that the alarm has started (EVENT_SYSTEM_ALERT
 // on the window's alert). Nothing shows on screen.
 void announceAlarm(HWND window);
+
+// Tells a screen reader one sentence: an alert of the window's named by it,
+// raised as the alarm's is. Nothing shows on screen.
+void announce(HWND window, std::wstring text);
 
 // Tells assistive technology that a time field's digits changed: its name
 // stays the field's, so the value changed.

@@ -84,6 +84,10 @@ LRESULT TMainForm::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             m_tone.setWindow(m_window);
             loadDescription();
             installAccessibility(m_window);
+            // Windows hides the boxes' focus frames until a key is pressed
+            // when the program was started with the mouse: TOP has the focus
+            // from the start, and shows it from the start.
+            SendMessageW(m_window, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
             FormCreate();
             return 0;
         case WM_ERASEBKGND: {
@@ -133,6 +137,8 @@ LRESULT TMainForm::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             if (LOWORD(wParam) == WA_INACTIVE) {
                 HWND focus = GetFocus();
                 if (focus && GetParent(focus) == m_window) m_focus = focus;
+            } else {
+                FormActivate();
             }
             break;
         case WM_SETFOCUS:
@@ -294,6 +300,9 @@ void TMainForm::onResume() {
 }
 
 void TMainForm::FormCreate() { corvana::FormCreate(); }
+void TMainForm::FormActivate() {
+    if (m_ops) corvana::FormActivate(*m_ops);
+}
 
 void TMainForm::FormKeyUp(std::uint16_t key) { ProcessKey(*m_ops, key); }
 

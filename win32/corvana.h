@@ -36,6 +36,7 @@ public:
 
     // Handlers, named after their control and event.
     void FormCreate();
+    void FormActivate();
     void FormKeyUp(std::uint16_t key);
     void BtnStartClick();
     void TimerSecTimer();

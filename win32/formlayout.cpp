@@ -101,7 +101,10 @@ void FormLayout::place(const ControlDescription &c) {
     HWND h = control(c.id);
     if (!h) return;
     int left = scaled(c.left, m_dpi);
-    int width = scaled(c.width, m_dpi);
+    // No control reaches past the window: a magnifier or a screen reader
+    // takes a control's rectangle for where it is.
+    int width =
+        std::min(scaled(c.width, m_dpi), scaled(mainFormDescription().clientWidth, m_dpi) - left);
     bool restyled = false;
     if (c.windowClass == std::wstring_view(L"STATIC")) {
         wchar_t text[16];

@@ -127,6 +127,10 @@ void FormWindowOps::setTimeField(TimeField field, std::string_view text) {
     fieldChanged(label);
 }
 
+void FormWindowOps::announce(std::string_view text) {
+    corvana::win32::announce(m_window, widen(text));
+}
+
 void FormWindowOps::setStartCaption(std::string_view caption) {
     SetWindowTextW(control(BtnStart), widen(caption).c_str());
 }

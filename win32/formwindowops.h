@@ -30,6 +30,7 @@ public:
     void setStayOnTop(bool onTop) override;
     void callAttention(bool on) override;
     void beep(unsigned frequencyHz, unsigned durationMs) override;
+    void announce(std::string_view text) override;
     void showWarning(std::string_view title, std::string_view text) override;
 
 private:

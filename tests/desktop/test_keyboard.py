@@ -38,6 +38,27 @@ class Keyboard(scenario.DesktopCase):
                           % (what, focused, marks))
             time.sleep(0.1)
 
+    def test_boxes_show_the_focus_from_the_start(self):
+        for style in ("", "Fusion"):
+            with self.subTest(style=style or "the default style"):
+                app = self.launch(extra_env={"QT_STYLE_OVERRIDE": style} if style else {})
+                app.activate()
+                app.wait_for(lambda v: v.focus == "TOP", "the focus on TOP at start")
+                time.sleep(0.3)
+                top_focused = mute_bare = app.shot()
+                self.focus_to(app, "Mute", ["Tab"], style)
+                time.sleep(0.3)
+                top_bare = mute_focused = app.shot()
+                for name, focused, bare in (("TOP", top_focused, top_bare),
+                                            ("Mute", mute_focused, mute_bare)):
+                    mark = pixels.mark_pixels(focused, bare, CONTROLS[name])
+                    self.assertGreaterEqual(len(mark), 12, "%s: the mark on %s" % (style, name))
+                    weakest = min(pixels.contrast(p, app.plain) for p in mark)
+                    self.assertGreaterEqual(weakest, 3.0, "%s: %s's mark at %.2f:1 to the window"
+                                            % (style, name, weakest))
+                app.close()
+                app.wait_exit(10)
+
     def test_tab_and_space_stop_a_run(self):
         rows = [
             # tag, Tabs from TOP, the focused button, what it shows after Space

@@ -68,10 +68,12 @@ class ScreenReader(scenario.DesktopCase):
         window, children = self.read(app)
         self.assertEqual("frame", window["role"], "the window's role: saw %s" % window)
         spoken = self.spoken(children)
-        self.assertEqual([("label", "00", "Hours"), ("label", "01", "Minutes"),
-                          ("label", "30", "Seconds"), ("push button", "RUN", ""),
+        self.assertEqual([("label", "Hours 00", ""), ("label", "Minutes 01", ""),
+                          ("label", "Seconds 30", ""), ("push button", "RUN", ""),
                           ("push button", "CLR", ""), ("check box", "TOP", ""),
-                          ("check box", "Mute", "")], spoken,
+                          ("check box", "Mute", ""),
+                          # the last digit typed, told to a reader and not shown
+                          ("notification", "1 minute 30 seconds", "")], spoken,
                          "the reading order, colons left out: saw %s" % children)
         colons = [n for n in children if n["name"] == ":"]
         self.assertEqual(2, len(colons), "the colons stay in the tree: saw %s" % children)
@@ -81,13 +83,17 @@ class ScreenReader(scenario.DesktopCase):
         self.ears.call({"op": "listen", "events": [SHOWING, "object:property-change"]})
         self.start_countdown(app, ["2"])
         before = self.ears.call({"op": "heard"})["events"]
-        self.assertEqual([], [e for e in before if e["role"] == "notification"],
+        # What the user did is told by notifications of its own; the alarm's
+        # is the one named so.
+        def alarm(e):
+            return e["role"] == "notification" and e["name"] == ANNOUNCEMENT
+
+        self.assertEqual([], [e for e in before if alarm(e)],
                          "expected no announcement before the alarm")
 
         self.run_to_alarm(app, start=lambda: None)
-        heard = self.hear(lambda e: e["role"] == "notification")
-        ours = [e for e in heard if e["pid"] == app.pid and e["type"] == SHOWING
-                and e["role"] == "notification"]
+        heard = self.hear(alarm)
+        ours = [e for e in heard if e["pid"] == app.pid and e["type"] == SHOWING and alarm(e)]
         self.assertEqual([(1, ANNOUNCEMENT)], [(e["detail1"], e["name"]) for e in ours],
                          "expected one notification %r shown at the alarm, heard %s"
                          % (ANNOUNCEMENT, heard))
@@ -101,8 +107,7 @@ class ScreenReader(scenario.DesktopCase):
         time.sleep(1.2)
         app.click("RUN")
         app.wait_for(lambda v: v.caption == "RUN", "RUN to acknowledge")
-        after = [e for e in self.hear(lambda e: e["role"] == "notification")
-                 if e["pid"] == app.pid and e["role"] == "notification"]
+        after = [e for e in self.hear(alarm) if e["pid"] == app.pid and alarm(e)]
         self.assertEqual([(SHOWING, 0)], [(e["type"], e["detail1"]) for e in after],
                          "expected the notification hidden once, heard %s" % after)
 

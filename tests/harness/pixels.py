@@ -160,3 +160,23 @@ def frame_marks(shot, place, background, inset=2):
     points = {(px, py) for px in range(x0, x1 + 1) for py in (y0, y1)}
     points |= {(px, py) for px in (x0, x1) for py in range(y0, y1 + 1)}
     return sum(1 for px, py in points if shot.at(px, py) != tuple(background))
+
+
+def contrast(a, b):
+    """WCAG contrast of two (r, g, b) colours, 1 to 21."""
+    def luminance(rgb):
+        def linear(c):
+            v = c / 255.0
+            return v / 12.92 if v <= 0.03928 else ((v + 0.055) / 1.055) ** 2.4
+        r, g, b = (linear(c) for c in rgb)
+        return 0.2126 * r + 0.7152 * g + 0.0722 * b
+    la, lb = luminance(a), luminance(b)
+    return (max(la, lb) + 0.05) / (min(la, lb) + 0.05)
+
+
+def mark_pixels(focused, bare, place):
+    """The pixels of a control (place: x, y, w, h in the client area) that a
+    shot with its focus shows otherwise than one without: its focus mark."""
+    x, y, w, h = place
+    return [focused.at(px, py) for px in range(x, x + w) for py in range(y, y + h)
+            if focused.at(px, py) != bare.at(px, py)]

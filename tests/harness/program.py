@@ -18,8 +18,9 @@ CONTROLS = {
     "SS": (115, 3, 30, 33),
     "RUN": (152, 5, 36, 27),
     "CLR": (188, 5, 35, 27),
-    "TOP": (227, 2, 97, 17),
-    "Mute": (227, 20, 97, 17),
+    # As designed 97 wide; they stop at the window's right edge.
+    "TOP": (227, 2, 53, 17),
+    "Mute": (227, 20, 53, 17),
 }
 CLIENT_W, CLIENT_H = 280, 40
 
@@ -220,7 +221,7 @@ class App:
 
     def click(self, control):
         x, y, w, h = CONTROLS[control]
-        # The boxes reach past the window's right edge: aim at their left part.
+        # Aim at a box's left part, its square and the start of its text.
         cx, cy = x + min(w, 40) // 2, y + h // 2
         self.desk.x(["xdotool", "mousemove", "--window", str(self.window), str(cx), str(cy),
                      "click", "1",

@@ -72,9 +72,10 @@ class View:
         return self.inside(m) if m else []
 
     def labels(self):
-        """Texts of the main window's labels, left to right."""
+        """Texts of the main window's labels, left to right: a field's digits
+        (it reads as "Hours 00"), a colon."""
         ls = [n for n in self._main_nodes() if n.role == "label"]
-        return [n.name for n in sorted(ls, key=lambda n: (n.x, n.y))]
+        return [n.name.split(" ")[-1] for n in sorted(ls, key=lambda n: (n.x, n.y))]
 
     @property
     def time(self):

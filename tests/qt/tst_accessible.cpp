@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QTimer>
 
+#include "accessibility.h"
 #include "formfixture.h"
 
 using namespace corvana;
@@ -16,7 +17,7 @@ namespace {
 
 // The notification the alarm shows to assistive technology, if any yet.
 QAccessibleInterface *notice(TMainForm &form) {
-    for (QWidget *w : form.findChildren<QWidget *>()) {
+    for (auto *w : form.findChildren<AlarmNotice *>()) {
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
         if (iface && iface->role() == QAccessible::Notification) return iface;
     }
@@ -47,12 +48,14 @@ private Q_SLOTS:
         QTest::newRow("window is a frame named by its title")
             << "TMainForm" << int(QAccessible::Window) << "Corvana Timer"
             << "" << true;
-        QTest::newRow("hours") << "LabHH" << int(QAccessible::StaticText) << "00"
-                               << "Hours" << true;
-        QTest::newRow("minutes") << "LabMM" << int(QAccessible::StaticText) << "01"
-                                 << "Minutes" << true;
-        QTest::newRow("seconds") << "LabSS" << int(QAccessible::StaticText) << "30"
-                                 << "Seconds" << true;
+        // A field reads as what it counts and its digits, in its name: a
+        // label's description is not read in Orca's flat review.
+        QTest::newRow("hours") << "LabHH" << int(QAccessible::StaticText) << "Hours 00"
+                               << "" << true;
+        QTest::newRow("minutes") << "LabMM" << int(QAccessible::StaticText) << "Minutes 01"
+                                 << "" << true;
+        QTest::newRow("seconds") << "LabSS" << int(QAccessible::StaticText) << "Seconds 30"
+                                 << "" << true;
         QTest::newRow("first colon passed over") << "Label1" << int(QAccessible::StaticText) << ":"
                                                  << "" << false;
         QTest::newRow("second colon passed over") << "Label2" << int(QAccessible::StaticText) << ":"
@@ -79,6 +82,39 @@ private Q_SLOTS:
         QCOMPARE(iface->text(QAccessible::Name), reads);
         QCOMPARE(iface->text(QAccessible::Description), description);
         QCOMPARE(!iface->state().invisible, read);
+    }
+
+    // What the user did is told as a notification that appears, one at a
+    // time, a new one for each sentence (Orca speaks a notification as it
+    // shows, and Qt 6.4 cannot tell it of a changed name).
+    void whatHappensIsAnnounced() {
+        ShownForm f;
+        // The sentences that appeared since the last look, each marked once heard.
+        const auto said = [&f]() -> QStringList {
+            QStringList out;
+            for (auto *w : f.form->findChildren<Announcement *>()) {
+                QAccessibleInterface *iface = of(w);
+                if (w->property("heard").toBool() || iface->state().invisible) continue;
+                w->setProperty("heard", true);
+                // A notification that shows nothing.
+                if (iface->role() != QAccessible::Notification || !iface->rect().isEmpty())
+                    out << u"(not an unseen notification)"_s;
+                out << iface->text(QAccessible::Name);
+            }
+            return out;
+        };
+        f.form->CBTopKeyUp('9');
+        QCOMPARE(said(), QStringList{u"9 seconds"_s});
+        f.form->CBTopKeyUp(13);
+        QCOMPARE(said(), QStringList{u"STP. Counting down 9 seconds"_s});
+        f.form->TimerSecTimer();
+        QCOMPARE(said(), QStringList{});
+        f.form->CBTopKeyUp('4');
+        QCOMPARE(said(), QStringList{u"8 seconds left"_s});
+        f.form->BtnStartClick();
+        QCOMPARE(said(), QStringList{u"RUN. Stopped, 9 seconds set"_s});
+        // Only the last sentence stays.
+        QCOMPARE(f.form->findChildren<Announcement *>().size(), 1);
     }
 
     // The events themselves are read at the desktop, through AT-SPI.

@@ -8,6 +8,7 @@
 #include <QStyleOptionButton>
 #include <QToolButton>
 #include <cmath>
+#include <tuple>
 
 #include "formfixture.h"
 
@@ -273,17 +274,70 @@ private Q_SLOTS:
         QCOMPARE(f.shownColour(), AlarmRed);
         const double red = markContrast();
         QVERIFY2(red > 0, "Tab and Backtab move the focus between the boxes");
-        // The styles' own marks are faint on purpose at rest (Adwaita's): on
-        // red the mark must show as well as there, and need not be stronger
-        // than what reads clearly.
-        QEXPECT_FAIL("Adwaita-Dark",
-                     "Adwaita draws the mark see-through in the caption's colour, and on red "
-                     "that is black already: about 2:1, less than its grey shows at rest",
-                     Continue);
+        // On red the mark must show as well as on the plain window, and need
+        // not be stronger than what reads clearly.
         QVERIFY2(red >= std::min(3.0, plain) - 0.05,
                  qPrintable(u"the focus mark stands out %1:1 on red, %2:1 on the plain window"_s
                                 .arg(red, 0, 'f', 2)
                                 .arg(plain, 0, 'f', 2)));
+    }
+
+    // TOP has the focus from the start and shows it, as Mute does after Tab:
+    // the pixels the mark changes stand 3:1 or more from the window's colour,
+    // on the plain window and the red, under light and dark themes.
+    void focusedBoxShowsAMarkFromTheStart_data() {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<bool>("red");
+        for (const char *style : {"Fusion", "Windows", "Adwaita", "Adwaita-Dark"})
+            for (const char *theme : {"standard", "light", "dark"})
+                for (bool red : {false, true})
+                    QTest::addRow("%s, %s%s", style, theme, red ? ", alarm red" : "")
+                        << QString::fromLatin1(style) << QString::fromLatin1(theme) << red;
+    }
+    void focusedBoxShowsAMarkFromTheStart() {
+        QFETCH(QString, style);
+        QFETCH(QString, theme);
+        QFETCH(bool, red);
+        QStyle *s = QStyleFactory::create(style);
+        if (!s) QSKIP(qPrintable(style + u" is not installed (scripts/deps.sh styles)"_s));
+        QApplication::setStyle(s);
+        QPalette palette = s->standardPalette();
+        if (theme == u"dark"_s) palette = darkPalette();
+        if (theme == u"light"_s) {
+            palette.setColor(QPalette::Window, Qt::white);
+            palette.setColor(QPalette::Highlight, QColor(0x35, 0x84, 0xe4));
+        }
+        QApplication::setPalette(palette);
+        ShownForm f;
+        if (red) toAlarmRed(*f.form);
+        auto *top = f.child<QCheckBox>("CBTop");
+        auto *mute = f.child<QCheckBox>("CBMute");
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(top));
+        const auto shot = [&f](QCheckBox *box) {
+            return f.form->grab(box->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage topFocused = shot(top), muteBare = shot(mute);
+        QTest::keyClick(top, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(mute));
+        const QImage topBare = shot(top), muteFocused = shot(mute);
+        const QColor window = f.form->palette().color(QPalette::Window);
+        for (const auto &[name, focused, bare] :
+             {std::tuple{"TOP", topFocused, topBare}, std::tuple{"Mute", muteFocused, muteBare}}) {
+            int marked = 0;
+            double weakest = 21;
+            for (int y = 0; y < focused.height(); ++y)
+                for (int x = 0; x < focused.width(); ++x) {
+                    if (focused.pixel(x, y) == bare.pixel(x, y)) continue;
+                    ++marked;
+                    weakest = std::min(weakest, contrast(focused.pixelColor(x, y), window));
+                }
+            QVERIFY2(marked >= 12, qPrintable(u"%1 pixels of the mark on %2"_s.arg(marked).arg(
+                                       QString::fromLatin1(name))));
+            QVERIFY2(weakest >= 3.0, qPrintable(u"a pixel of %1's mark at %2:1 to the window"_s
+                                                    .arg(QString::fromLatin1(name))
+                                                    .arg(weakest, 0, 'f', 2)));
+        }
     }
 };
 

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QMessageBox>
 #include <QScopeGuard>
+#include <QSpontaneKeyEvent>
 #include <QToolButton>
 #include <optional>
 
@@ -20,6 +21,29 @@ namespace {
 
 // X keycodes of a US keyboard and their keysyms.
 constexpr quint32 XkDigit2 = 11, XkDigit0 = 19, XkReturn = 36, XkKp1 = 87, XkKpEnter = 104;
+
+// What Qt 6.4 does with a screen reader listening: each key from the
+// platform is taken at the window it arrives at and handed to the reader,
+// and delivered afterwards as a copy without its time that did not come from
+// the platform, posted to the same window (dropped when that has gone).
+class ReaderBridge : public QObject {
+public:
+    ReaderBridge() { QCoreApplication::instance()->installEventFilter(this); }
+    ~ReaderBridge() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) ||
+            !event->spontaneous() || !watched->isWindowType())
+            return false;
+        const auto &k = *static_cast<QKeyEvent *>(event);
+        QCoreApplication::postEvent(
+            watched, new QKeyEvent(k.type(), k.key(), k.modifiers(), k.nativeScanCode(),
+                                   k.nativeVirtualKey(), k.nativeModifiers(), k.text(),
+                                   k.isAutoRepeat(), k.count()));
+        return true;
+    }
+};
 
 }  // namespace
 
@@ -545,6 +569,88 @@ private Q_SLOTS:
         QCOMPARE(boxes, 1);
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(TimerState.Running, 0);
+    }
+
+    // Under a screen reader the warning closes with Return, Space or Escape,
+    // tapped (the release comes before the press's copy, and the release's
+    // copy never reaches the closed box) or held (the release comes after
+    // the box has closed), and the next Return in the window starts a run.
+    void warningClosesUnderAScreenReader_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("held");
+        for (const auto &[name, key] :
+             {std::pair{"Return", Qt::Key_Return}, std::pair{"Space", Qt::Key_Space},
+              std::pair{"Escape", Qt::Key_Escape}}) {
+            QTest::addRow("%s tapped", name) << int(key) << false;
+            QTest::addRow("%s held", name) << int(key) << true;
+        }
+    }
+    void warningClosesUnderAScreenReader() {
+        QFETCH(int, key);
+        QFETCH(bool, held);
+        ReaderBridge reader;
+        ShownForm f;
+        QWindow *window = f.form->windowHandle();
+        // Keys as the platform sends them, stamped with the time; the bridge
+        // keeps them from going further until the event loop runs.
+        quint64 now = 1000;
+        const auto send = [&now](QWindow *to, QEvent::Type type, int k) {
+            QKeyEvent ev(type, k, Qt::NoModifier, 0, 0, 0,
+                         k == Qt::Key_Space ? u" "_s
+                         : k == Qt::Key_1   ? u"1"_s
+                                            : QString());
+            ev.setTimestamp(now += 40);
+            QSpontaneKeyEvent::setSpontaneous(&ev);
+            QApplication::instance()->notify(to, &ev);
+        };
+        const auto tap = [&send](QWindow *to, int k) {
+            send(to, QEvent::KeyPress, k);
+            send(to, QEvent::KeyRelease, k);
+        };
+        int boxes = 0;
+        bool trapped = false;
+        QTimer closer;
+        closer.setInterval(10);
+        connect(&closer, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || box->property("seen").toBool()) return;
+            QWidget *on = QApplication::focusWidget();
+            if (!on || on->window() != box || !box->windowHandle()->isActive()) return;
+            box->setProperty("seen", true);
+            if (++boxes > 1) return box->reject();
+            QWindow *boxWindow = box->windowHandle();
+            if (!held) {
+                tap(boxWindow, key);
+            } else {
+                // Held as a person holds it: the press's copy arrives
+                // meanwhile, and the release goes to the window that then has
+                // the focus (the box still, for Space, which acts on it).
+                send(boxWindow, QEvent::KeyPress, key);
+                QTest::qWait(120);
+                send(box->isVisible() ? boxWindow : window, QEvent::KeyRelease, key);
+            }
+            // Closes the box for the checks below, where the key did not.
+            QTimer::singleShot(1000, box, [&trapped, box] {
+                trapped = true;
+                box->reject();
+            });
+        });
+        closer.start();
+        tap(window, Qt::Key_Return);
+        QTRY_VERIFY(boxes == 1 && !QApplication::activeModalWidget());
+        QTest::qWait(50);
+        closer.stop();
+        QCOMPARE(boxes, 1);
+        QVERIFY2(!trapped, "the key did not close the box");
+        QCOMPARE(TimerState.Running, 0);
+        // As the window manager gives the window back its focus.
+        QApplication::setActiveWindow(f.form.get());
+
+        tap(window, Qt::Key_1);
+        tap(window, Qt::Key_Return);
+        QTRY_COMPARE(f.display(), u"00:00:01"_s);
+        QTRY_COMPARE(TimerState.Running, 1);
+        QCOMPARE(boxes, 1);
     }
 
 private:

@@ -34,6 +34,8 @@ public:
     int warnings = 0;
     std::string warningTitle;
     std::string warningText;
+    // What a screen reader was told, in order (not in the log below).
+    std::vector<std::string> said;
     // Every call in order, for tests that check the sequence.
     std::vector<std::string> log;
 
@@ -80,6 +82,7 @@ public:
         lastBeepMs = ms;
         log.push_back("beep");
     }
+    void announce(std::string_view text) override { said.emplace_back(text); }
     void showWarning(std::string_view title, std::string_view text) override {
         ++warnings;
         warningTitle = title;

@@ -70,13 +70,32 @@ class Accessible(winescenario.WineCase):
                          "expected the buttons and boxes unchanged by typing")
         self.assertEqual("Corvana Timer", tree["client"]["name"], "the window's own object")
 
+    def test_every_control_lies_inside_the_window(self):
+        self.launch()
+        tree = self.tree()
+        wx, wy, ww, wh = tree["client"]["location"]
+        for child in tree["children"]:
+            o = self.read(child)
+            x, y, w, h = o["location"]
+            self.assertTrue(wx <= x and x + w <= wx + ww and wy <= y and y + h <= wy + wh,
+                            "%r at %s reaches past the window's client area %s"
+                            % (o.get("name"), o["location"], tree["client"]["location"]))
+
     def test_alarm_start_is_announced_once_and_nothing_visible_changes(self):
         app = self.launch()
         listening = self.desk.probe.ask(b"listen\n", "to start listening")
         self.assertTrue(listening["listening"], "expected SetWinEventHook to take")
         self.start_countdown(app, ["2"])
-        before = self.desk.probe.ask(b"heard\n", "alerts")["alerts"]
-        self.assertEqual([], before, "expected no alert before the alarm")
+        # What the user did is told as alerts of their own; none is the alarm's.
+        told = []
+        deadline = time.monotonic() + 5
+        while len(told) < 2 and time.monotonic() < deadline:
+            told += self.desk.probe.ask(b"heard\n", "alerts")["alerts"]
+            time.sleep(0.05)
+        self.assertEqual(["2 seconds", "STP. Counting down 2 seconds"],
+                         [(a["object"] or {}).get("name") for a in told],
+                         "expected the digit and the start told before the alarm, heard %s"
+                         % told)
 
         self.run_to_alarm(app, start=lambda: None)
         heard = []
@@ -102,8 +121,10 @@ class Accessible(winescenario.WineCase):
         app.click("RUN")
         app.wait_for(lambda v: v.caption == "RUN", "RUN to acknowledge")
         time.sleep(0.6)
-        self.assertEqual([], self.desk.probe.ask(b"heard\n", "alerts")["alerts"],
-                         "expected nothing more announced once acknowledged")
+        after = self.desk.probe.ask(b"heard\n", "alerts")["alerts"]
+        self.assertEqual(["RUN. Alarm acknowledged"],
+                         [(a["object"] or {}).get("name") for a in after],
+                         "expected only the acknowledgement told once acknowledged")
 
     def changes_heard(self, enough, timeout):
         """The names of the fields whose value changes were heard, taken until

@@ -86,9 +86,13 @@ class StartUp(winescenario.WineCase):
                 self.assertEqual((scaled(CLIENT_W), scaled(CLIENT_H)), app.geometry()[2:],
                                  "client area at %d dpi" % dpi)
                 cx, cy, _, _ = v.data["client"]
-                for name, place in (("LabSS", CONTROLS["SS"]), ("CBMute", CONTROLS["Mute"])):
+                for name, (x, y, w, h) in (("LabSS", CONTROLS["SS"]),
+                                           ("CBMute", CONTROLS["Mute"])):
                     c = v.control(name)
-                    self.assertEqual([scaled(n) for n in place],
+                    # Mute ends at the window's scaled edge, whatever its own
+                    # width rounds to.
+                    width = min(scaled(w), scaled(CLIENT_W) - scaled(x))
+                    self.assertEqual([scaled(x), scaled(y), width, scaled(h)],
                                      [c["rect"][0] - cx, c["rect"][1] - cy, *c["rect"][2:]],
                                      "%s at %d dpi" % (name, dpi))
                 ax, ay, aw, ah = self.desk.workarea()

@@ -59,7 +59,8 @@ std::string roleText(long role) {
     return quoted(std::wstring(buffer, length));
 }
 
-// What a screen reader reads of one object: role, name, value, description, states.
+// What a screen reader reads of one object: role, name, value, description,
+// states, and where it is on screen (what a magnifier follows), or null.
 std::string describe(IAccessible *acc, long child) {
     if (!acc) return "null";
     const VARIANT self = childVariant(child);
@@ -79,6 +80,13 @@ std::string describe(IAccessible *acc, long child) {
     if (acc->get_accRole(self, &v) == S_OK && v.vt == VT_I4) role = v.lVal;
     VariantClear(&v);
     out += ",\"role_id\":" + std::to_string(role) + ",\"role\":" + roleText(role);
+
+    long x = 0, y = 0, w = 0, h = 0;
+    if (acc->accLocation(&x, &y, &w, &h, self) == S_OK)
+        out += ",\"location\":[" + std::to_string(x) + ',' + std::to_string(y) + ',' +
+               std::to_string(w) + ',' + std::to_string(h) + ']';
+    else
+        out += ",\"location\":null";
 
     long state = 0;
     if (acc->get_accState(self, &v) == S_OK && v.vt == VT_I4) state = v.lVal;

@@ -1,0 +1,85 @@
+# SPDX-License-Identifier: MIT
+"""The timer as a blind user meets it: Orca running, keys held about 120 ms as
+a person holds them, and what Orca says compared with what the user must hear.
+Every test first sees Orca get keys (its log's KEYBOARD_EVENT lines): a
+reader that hangs in its speech says nothing, which would pass for silence."""
+
+import time
+import unittest
+
+from harness import scenario
+from harness.orca import Orca
+
+HELD_S = 0.12
+
+
+class WithOrca(scenario.DesktopCase):
+    sound = False
+
+    def setUp(self):
+        super().setUp()
+        self.reader = Orca(self.desk).start()
+        self.app = self.launch()
+        self.app.activate()
+        self.reader.wait_keys(lambda: self.app.keys("shift"))
+
+    def press(self, *keys):
+        """Each key held as a person holds it, then a pause, as a person takes."""
+        for key in keys:
+            self.app.hold(key, HELD_S)
+            time.sleep(0.3)
+
+    def said_after(self, keys, awaited, what):
+        mark = self.reader.mark()
+        self.press(*keys)
+        return self.reader.wait_said(mark, awaited, what)
+
+    # 1. The warning box closes with each of its keys, and the next Return runs.
+    def test_warning_closes_with_held_keys_and_the_next_return_starts(self):
+        for key in ("Return", "space", "Escape"):
+            with self.subTest(key=key):
+                self.press("Return")
+                self.app.wait_for(lambda v: v.warning is not None, "the warning box (%s)" % key)
+                self.press(key)
+                self.app.wait_for(lambda v: v.warning is None,
+                                  "the warning closed by a held %s" % key, timeout=5)
+        self.press("1", "Return")
+        self.app.wait_for(lambda v: v.caption == "STP",
+                          "the run started by one Return after the warning")
+
+    # 2. Each field is heard as what it counts with its digits, the colons not at all.
+    def test_flat_review_reads_each_field_with_its_name(self):
+        self.press("1", "3", "0")
+        self.app.wait_for(lambda v: v.time == "00:01:30", "00:01:30 typed")
+        # The review starts on the focused TOP box; the fields are on the next line.
+        said = self.said_after(["KP_Prior"], lambda s: "Hours" in s, "the fields' line")
+        line = next(s for s in said if "Hours" in s)
+        self.assertIn("Hours 00 Minutes 01 Seconds 30", line, "the fields' line: %r" % line)
+        self.assertNotIn(":", line, "the colons are read: %r" % line)
+
+    # 3 and 6. RUN/STP's new caption, the run's start and why a digit did nothing.
+    def test_caption_changes_and_ignored_keys_are_heard(self):
+        self.press("5")
+        # TOP has the focus: Mute, then RUN.
+        self.said_after(["Tab", "Tab"], lambda s: s.startswith("RUN push button"), "RUN")
+        steps = [
+            (["space"], "STP. Counting down 5 seconds"),
+            (["7"], "seconds left"),
+            (["space"], "RUN. Stopped, 5 seconds set"),
+        ]
+        for keys, heard in steps:
+            self.said_after(keys, lambda s: heard in s, repr(heard))
+
+    # 6. After CLR silences an alarm, the button says RUN and what it does.
+    def test_silenced_alarm_says_that_run_acknowledges(self):
+        self.press("1", "Return")
+        self.app.wait_for(lambda v: v.caption == "STP" and v.top, "the alarm", timeout=10)
+        # TOP has the focus: Mute, RUN, then CLR.
+        self.press("Tab", "Tab", "Tab")
+        self.said_after(["space"], lambda s: "RUN acknowledges it" in s, "the silenced alarm")
+        self.said_after(["shift+Tab", "space"], lambda s: "Alarm acknowledged" in s,
+                        "the acknowledgement")
+
+
+if __name__ == "__main__":
+    unittest.main()
