@@ -159,6 +159,7 @@ void FixedWindow::restore() {
     // was; a size asked for now would come with the large window's place.
     if (state & large) {
         m_form->setWindowState(state & ~large);
+        if (!m_connection) return;
         // Asked of the window manager too: Qt asks only to leave a state it
         // asked for itself, not one the window manager chose (awesome).
         leaveLargeStates();
