@@ -13,6 +13,7 @@ import unittest
 import winedesk
 import winescenario
 from harness.desktop import BACKGROUND_POINTS, RED
+from harness.pixels import contrast
 
 # The controls whose text is measured, and which system colour each is in.
 # TOP is left out: the focus starts there, and its focus frame is drawn in
@@ -23,19 +24,6 @@ TEXTS = {"LabHH": "Background", "LabMM": "Background", "LabSS": "Background",
 # A box's square and the gap after it, at 96 dpi: its text starts after them.
 BOX_TEXT_LEFT = 17
 BLACK = (0, 0, 0)
-
-
-def luminance(rgb):
-    def linear(c):
-        v = c / 255.0
-        return v / 12.92 if v <= 0.03928 else ((v + 0.055) / 1.055) ** 2.4
-    r, g, b = (linear(c) for c in rgb)
-    return 0.2126 * r + 0.7152 * g + 0.0722 * b
-
-
-def contrast(a, b):
-    la, lb = luminance(a), luminance(b)
-    return (max(la, lb) + 0.05) / (min(la, lb) + 0.05)
 
 
 def wine_colours():
