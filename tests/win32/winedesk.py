@@ -116,13 +116,25 @@ def ensure_template(path=None):
         # leaves them folders of the prefix.
         home = path + ".home"
         shutil.rmtree(home, ignore_errors=True)
-        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home,
+        # The server's socket folder goes into TMPDIR: one of its own, removed
+        # with the home.
+        tmp = path + ".tmp"
+        shutil.rmtree(tmp, ignore_errors=True)
+        os.makedirs(tmp, mode=0o700)
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home, "TMPDIR": tmp,
                "WINEPREFIX": work, **WINE_ENV}
         subprocess.run([loader(), "wineboot", "--init"], env=env, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
         # The registry reaches the disk when the prefix's server ends.
         subprocess.run(["wineserver", "-w"], env=env, check=True, timeout=120)
         shutil.rmtree(home, ignore_errors=True)
+        shutil.rmtree(tmp, ignore_errors=True)
+        # Debian's server notes the name of its socket folder in the prefix;
+        # without the note, each copy's server picks a name of its own.
+        try:
+            os.unlink(os.path.join(work, "wineserver"))
+        except FileNotFoundError:
+            pass
         outside = links_out_of(work)
         if outside:
             raise HarnessError("the new prefix links out of itself: %s" % outside)
@@ -289,7 +301,11 @@ class WineDesktop(desktop.PrivateDesktop):
         self._apps = 0
 
     def _start(self):
+        # No session bus, but an address for one: without it, the first
+        # library to ask for the bus starts one through dbus-launch, which
+        # outlives the desktop and leaves its socket in /tmp.
         self.env = dict(self._session_env(), WINEPREFIX=os.path.join(self.root, "prefix"),
+                        DBUS_SESSION_BUS_ADDRESS="unix:path=" + os.path.join(self.root, "no-bus"),
                         **WINE_ENV)
         t0 = time.monotonic()
         self._copy_prefix(ensure_template(), self.env["WINEPREFIX"])
