@@ -45,6 +45,14 @@ rev=$(git -C "$repo" rev-parse --verify "$commit^{commit}")
 say() { echo "freshroot: $*" | tee -a "$log" >&2; }
 
 if [[ ! -e "$root/.freshroot-ready" ]]; then
+    # Only a root of its own, or one it began, is made anew: never a folder
+    # named by mistake.
+    if [[ -e "$root" && ! -e "$root.making" ]] &&
+        [[ -n "$(find "$root" -mindepth 1 -maxdepth 1 -print -quit)" ]]; then
+        say "$root is a folder that is not empty and holds no root of this script's"
+        exit 2
+    fi
+    touch "$root.making"
     rm -rf "$root"
     say "making $root (mmdebstrap minbase bookworm)"
     # The machine's own sources and apt settings (a snapshot mirror may need
@@ -61,6 +69,7 @@ if [[ ! -e "$root/.freshroot-ready" ]]; then
     mmdebstrap --variant=minbase --quiet "${aptopts[@]}" bookworm "$root" "${sources[@]}" \
         >>"$log" 2>&1 || { say "mmdebstrap failed, see $log"; exit 1; }
     touch "$root/.freshroot-ready"
+    rm -f "$root.making"
 fi
 
 # shellcheck disable=SC2016 # the format is dpkg-query's own
