@@ -18,10 +18,19 @@ source "$here/lib.sh"
 if [[ ${1:-} != --inside ]]; then
     need unshare python3 ctest
     if [[ $(id -u) -eq 0 ]]; then as=-m; else as=-rm; fi
-    unshare "$as" true 2>/dev/null || skip "cannot make a mount namespace for a /tmp of its own"
-    exec unshare "$as" --propagation private "${BASH_SOURCE[0]}" --inside "$@"
+    # A chroot's root is no mount point, and its propagation cannot be made
+    # private: there the namespace keeps it as it is (see below).
+    for propagation in private unchanged; do
+        unshare "$as" --propagation "$propagation" true 2>/dev/null &&
+            exec unshare "$as" --propagation "$propagation" "${BASH_SOURCE[0]}" --inside "$@"
+    done
+    skip "cannot make a mount namespace for a /tmp of its own"
 fi
 shift
+# A mount shared with the system would carry the new /tmp out of the namespace.
+if grep -q ' shared:' /proc/self/mountinfo; then
+    skip "the mounts here are shared with the system's: no /tmp of its own"
+fi
 build=$1
 shift
 mount -t tmpfs corvana-tmp /tmp
