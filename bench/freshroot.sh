@@ -143,6 +143,7 @@ say "$kind run, cores $cores ($load): $((wall / 60)) min $((wall % 60)) s, exit 
 left=$(cd "$root/tmp" && find . -mindepth 1 -maxdepth 1 -printf '%P ')
 say "left in /tmp: ${left:-nothing}"
 # What the build folders hold, and their two largest parts.
-(cd "$root/root/corvana" && du -sh build build-asan build/wine-template build/tests/suspend/machine \
-    2>/dev/null) | paste -sd ' ' | sed 's/^/freshroot: disk: /' | tee -a "$log" >&2
+for d in build build-asan build/wine-template build/tests/suspend/machine; do
+    (cd "$root/root/corvana" && du -sh "$d" 2>/dev/null) || true
+done | paste -sd ' ' | sed 's/^/freshroot: disk: /' | tee -a "$log" >&2
 exit "$rc"
