@@ -23,18 +23,34 @@ for pkg in "${wanted[@]}"; do
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
-if [[ $(id -u) -eq 0 ]]; then
-    as_root=(env)
-elif command -v sudo >/dev/null; then
-    as_root=(sudo env)
-else
+# Whoever is root can install them; this says how, and stops.
+by_hand() {
     {
         echo "Missing Debian packages: ${missing[*]}"
-        echo "There is no sudo here to install them with: as root, run"
+        echo "$1: as root, run"
         echo "    apt-get update && apt-get install --no-install-recommends ${missing[*]}"
         echo "and then this again."
     } >&2
     exit 1
+}
+
+if [[ $(id -u) -eq 0 ]]; then
+    as_root=(env)
+elif ! command -v sudo >/dev/null; then
+    by_hand "There is no sudo here to install them with"
+elif sudo -n true 2>/dev/null; then
+    as_root=(sudo env)
+elif [[ ! -t 0 ]] || ! { : </dev/tty; } 2>/dev/null; then
+    # sudo would ask for a password, and there is no one at a terminal to
+    # type it (a script, a CI job): asking would fail or wait for ever.
+    by_hand "sudo wants a password and there is no terminal to type it on"
+elif echo "Installing ${missing[*]} needs root: sudo asks for your password." >&2 &&
+    sudo -v; then
+    # The password typed now covers the apt-get runs below.
+    as_root=(sudo env)
+else
+    # sudo has said why (wrong password, or no rights for this user).
+    by_hand "sudo did not let $(id -un) install them"
 fi
 as_root+=(DEBIAN_FRONTEND=noninteractive)
 echo "Installing: ${missing[*]}"
@@ -49,7 +65,7 @@ if ! { "${as_root[@]}" "${apt[@]}" update -qq &&
     >"$log" 2>&1; then
     echo "apt-get failed; the end of its log ($log):" >&2
     tail -n 40 "$log" >&2
-    exit 1
+    by_hand "They could not be installed"
 fi
 new=$(grep -c '^Setting up ' "$log" || true)
 echo "Installed ${#missing[@]} packages ($new with what they need) in $((SECONDS - start)) s."

@@ -4,12 +4,11 @@ boxes and shows where the focus is, Space presses the focused button, so a
 run and an alarm can be stopped without a mouse; Enter still only starts,
 also under the GTK theme, which lets Enter press buttons."""
 
-import os
 import time
 import unittest
 
 from harness import pixels, scenario
-from harness.desktop import ARTIFACTS, CONTROLS, RED
+from harness.desktop import CONTROLS, RED
 from test_themes import GTK_PLUGIN
 
 
@@ -21,7 +20,7 @@ class Keyboard(scenario.DesktopCase):
         return app.wait_for(lambda v: v.focus == name, "%s: the focus on %s" % (what, name),
                             timeout=5)
 
-    def assertMarked(self, app, focused, background, what, save=None):
+    def assertMarked(self, app, focused, background, what, save):
         """Only the focused button (RUN/STP or CLR by place, or none) shows the mark."""
         deadline = time.monotonic() + 5
         while True:
@@ -29,13 +28,10 @@ class Keyboard(scenario.DesktopCase):
             marks = {p: pixels.frame_marks(shot, CONTROLS[p], background)
                      for p in ("RUN", "CLR")}
             if all(m >= 12 if p == focused else m == 0 for p, m in marks.items()):
-                if save:
-                    os.makedirs(ARTIFACTS, exist_ok=True)
-                    shot.save(os.path.join(ARTIFACTS, save))
                 return
             if time.monotonic() >= deadline:
-                self.fail("%s: expected a focus mark on %s only, saw mark pixels %s"
-                          % (what, focused, marks))
+                self.fail("%s: expected a focus mark on %s only, saw mark pixels %s (%s)"
+                          % (what, focused, marks, pixels.set_aside(shot, save)))
             time.sleep(0.1)
 
     def test_boxes_show_the_focus_from_the_start(self):

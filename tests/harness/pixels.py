@@ -66,10 +66,33 @@ BACKGROUND_POINTS = [
 ]
 
 
-# Shots that were neither red nor plain, kept for whoever reads the failure.
+# Shots that were neither red nor plain, named in the failures that tell of
+# them and written out only when the test fails (scenario.DesktopCase).
 ARTIFACTS = os.environ.get("CORVANA_DESKTOP_ARTIFACTS",
                            os.path.join(tempfile.gettempdir(), "corvana-desktop-artifacts"))
-SAVED = []
+SAVED = []  # their paths
+_pending = []  # (path, shot) not written yet
+
+
+def set_aside(shot, name):
+    """The path a shot will have under ARTIFACTS if the test fails."""
+    path = os.path.join(ARTIFACTS, name)
+    _pending.append((path, shot))
+    return path
+
+
+def keep_shots():
+    """Writes the shots set aside so far, for whoever reads the failure."""
+    if _pending:
+        os.makedirs(ARTIFACTS, exist_ok=True)
+    for path, shot in _pending:
+        shot.save(path)
+    forget_shots()
+
+
+def forget_shots():
+    _pending.clear()
+    SAVED.clear()
 
 
 def classify(shot, plain):
@@ -80,10 +103,7 @@ def classify(shot, plain):
     if all(p == plain for p in pts) and shot.fraction(RED) < 0.001:
         return "plain"
     if len(SAVED) < 3:
-        os.makedirs(ARTIFACTS, exist_ok=True)
-        path = os.path.join(ARTIFACTS, "mixed-%d-%d.ppm" % (os.getpid(), len(SAVED)))
-        shot.save(path)
-        SAVED.append(path)
+        SAVED.append(set_aside(shot, "mixed-%d-%d.ppm" % (os.getpid(), len(SAVED))))
     return "mixed"
 
 

@@ -7,7 +7,7 @@ import sys
 import time
 import unittest
 
-from . import audio
+from . import audio, pixels
 from .desktop import Desktop, changes, describe_runs, runs, sample
 from .storm import FIELD
 
@@ -87,6 +87,18 @@ class DesktopCase(unittest.TestCase):
 
     def setUp(self):
         self.desk = self.open_desktop(*self.size, sound=self.sound)
+
+    def run(self, result=None):
+        # The screenshots set aside are written out only for a test that failed.
+        if result is None:
+            return super().run(result)
+        before = len(result.failures) + len(result.errors)
+        try:
+            return super().run(result)
+        finally:
+            if len(result.failures) + len(result.errors) > before:
+                pixels.keep_shots()
+            pixels.forget_shots()
 
     def open_desktop(self, width, height, sound):
         return self.enterContext(Desktop(sound=sound, width=width, height=height, wm=self.wm))

@@ -23,7 +23,10 @@ skip() {
 for tool in qemu-system-x86_64 mmdebstrap mkfs.ext4 debugfs depmod cpio busybox cc python3; do
     command -v "$tool" >/dev/null || skip "no $tool here (scripts/deps.sh suspend installs it)"
 done
-{ [[ -x /bin/busybox ]] && /bin/busybox --list | grep -qx switch_root; } ||
+# Not grep -q: it stops reading at the match, and busybox, which writes its
+# list a line at a time, then dies of SIGPIPE, which pipefail takes for a
+# missing applet (once in some hundred runs on two busy cores).
+{ [[ -x /bin/busybox ]] && /bin/busybox --list | grep -x switch_root >/dev/null; } ||
     skip "no static busybox with switch_root at /bin/busybox (busybox-static)"
 [[ -x "$program" ]] || { echo "no program at $program" >&2; exit 1; }
 

@@ -23,6 +23,8 @@ the test would hold a process that is not the program's.
 """
 
 import fcntl
+import filecmp
+import glob
 import os
 import shutil
 import subprocess
@@ -95,8 +97,9 @@ def ensure_template(path=None):
     """Makes the template prefix unless a finished one for this Wine is there; returns it."""
     path = path or template_dir()
     stamp = os.path.join(path, ".corvana-ready")
-    # A template made before the user folders were kept inside it is made again.
-    ready = installation() + "\nuser folders inside the prefix"
+    # A template made before the user folders were kept inside it, or with
+    # copies of Wine's own files, is made again.
+    ready = installation() + "\nuser folders inside the prefix\nWine's files linked"
     os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
     with open(path + ".lock", "w") as lock:
         # Tests started side by side wait for the one that makes it.
@@ -116,13 +119,31 @@ def ensure_template(path=None):
         # leaves them folders of the prefix.
         home = path + ".home"
         shutil.rmtree(home, ignore_errors=True)
-        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home,
+        # The server's socket folder goes into TMPDIR: one of its own, removed
+        # with the home.
+        tmp = path + ".tmp"
+        shutil.rmtree(tmp, ignore_errors=True)
+        os.makedirs(tmp, mode=0o700)
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home, "TMPDIR": tmp,
                "WINEPREFIX": work, **WINE_ENV}
         subprocess.run([loader(), "wineboot", "--init"], env=env, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
         # The registry reaches the disk when the prefix's server ends.
         subprocess.run(["wineserver", "-w"], env=env, check=True, timeout=120)
         shutil.rmtree(home, ignore_errors=True)
+        shutil.rmtree(tmp, ignore_errors=True)
+        # Debian's server notes the name of its socket folder in the prefix;
+        # without the note, each copy's server picks a name of its own.
+        try:
+            os.unlink(os.path.join(work, "wineserver"))
+        except FileNotFoundError:
+            pass
+        link_builtins(work)
+        # A prefix whose Wine changed is made again (above), never updated in
+        # place: an update would write its new DLLs through the links into
+        # Wine's own folder.
+        with open(os.path.join(work, ".update-timestamp"), "w") as f:
+            f.write("disable\n")
         outside = links_out_of(work)
         if outside:
             raise HarnessError("the new prefix links out of itself: %s" % outside)
@@ -130,6 +151,29 @@ def ensure_template(path=None):
             f.write(ready)
         os.rename(work, path)
     return path
+
+
+def link_builtins(prefix):
+    """Replaces the prefix's copies of Wine's own DLLs and programs by links to them.
+
+    wineboot copies some 650 MB of them into the prefix; Wine loads them from
+    its own folder either way, and a link reads the same for a program that
+    opens one."""
+    installed = {}
+    for folder in sorted(glob.glob("/usr/lib/*/wine/x86_64-windows")) + sorted(
+            glob.glob("/usr/lib/*/wine/i386-windows")):
+        for name in os.listdir(folder):
+            installed.setdefault(name.lower(), []).append(os.path.join(folder, name))
+    for parent, _, files in os.walk(os.path.join(prefix, "drive_c", "windows")):
+        for name in files:
+            path = os.path.join(parent, name)
+            if os.path.islink(path):
+                continue
+            for source in installed.get(name.lower(), ()):
+                if filecmp.cmp(path, source, shallow=False):
+                    os.unlink(path)
+                    os.symlink(source, path)
+                    break
 
 
 def links_out_of(prefix):
@@ -289,7 +333,11 @@ class WineDesktop(desktop.PrivateDesktop):
         self._apps = 0
 
     def _start(self):
+        # No session bus, but an address for one: without it, the first
+        # library to ask for the bus starts one through dbus-launch, which
+        # outlives the desktop and leaves its socket in /tmp.
         self.env = dict(self._session_env(), WINEPREFIX=os.path.join(self.root, "prefix"),
+                        DBUS_SESSION_BUS_ADDRESS="unix:path=" + os.path.join(self.root, "no-bus"),
                         **WINE_ENV)
         t0 = time.monotonic()
         self._copy_prefix(ensure_template(), self.env["WINEPREFIX"])
