@@ -39,6 +39,10 @@ TMainForm::TMainForm(std::unique_ptr<AlarmTone> tone, QWidget *parent)
       m_ops(*this, *m_ui, TimerSec, TimerBeep, m_appearance, m_layout, *m_tone, m_notification) {
     installAccessibility(staticMetaObject);
     m_ui->setupUi(this);
+    // The controls sit at fixed places and the time reads hours first in
+    // every language: a right-to-left direction (Qt's -reverse) would only
+    // push the boxes' captions past the window's right edge.
+    setLayoutDirection(Qt::LeftToRight);
     m_appearance.apply();
     m_layout.apply();
     // A fixed single border with minimise and close but no maximise.

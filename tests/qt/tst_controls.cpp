@@ -84,6 +84,7 @@ class TestControls : public QObject {
 
 private Q_SLOTS:
     void init() {
+        QApplication::setLayoutDirection(Qt::LeftToRight);
         QApplication::setStyle(QStyleFactory::create(u"Fusion"_s));
         QApplication::setPalette(QApplication::style()->standardPalette());
     }
@@ -147,14 +148,22 @@ private Q_SLOTS:
 
     void checkBoxesStayInside_data() {
         QTest::addColumn<QString>("style");
+        QTest::addColumn<bool>("rightToLeft");
         for (const char *style : {"Fusion", "Windows", "Adwaita", "Adwaita-Dark"})
-            QTest::newRow(style) << QString::fromLatin1(style);
+            QTest::newRow(style) << QString::fromLatin1(style) << false;
+        // What Qt's -reverse, which the command line lets through, asks for:
+        // the boxes' fixed places with their captions flowing from the right
+        // would put them beyond the window's edge.
+        QTest::newRow("Fusion, right to left") << u"Fusion"_s << true;
+        QTest::newRow("Adwaita, right to left") << u"Adwaita"_s << true;
     }
     void checkBoxesStayInside() {
         QFETCH(QString, style);
+        QFETCH(bool, rightToLeft);
         QStyle *s = QStyleFactory::create(style);
         if (!s) QSKIP(qPrintable(style + u" is not installed (scripts/deps.sh styles)"_s));
         QApplication::setStyle(s);
+        if (rightToLeft) QApplication::setLayoutDirection(Qt::RightToLeft);
         ShownForm f;
         // The places a screen reader and a click see: the style's layout of each box.
         QAccessible::setActive(true);
