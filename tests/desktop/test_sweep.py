@@ -26,9 +26,11 @@ def namespace_prefix():
 
 class Sweep(unittest.TestCase):
     def test_orphans_of_this_pid_namespace_only(self):
-        gone = subprocess.Popen(["true"])
-        gone.wait()
-        dead = str(gone.pid)
+        # An owner that is gone for good: a pid above the largest one the
+        # kernel hands out. The pid of a process that just ended may be
+        # taken again at once on a busy machine (pid_max is 32768 on many).
+        with open("/proc/sys/kernel/pid_max") as f:
+            dead = str(int(f.read()) + 1)
         self.assertFalse(os.path.exists("/proc/" + dead))
         other = namespace_prefix()
         marker = "corvana-sweep-%d-" % os.getpid()
