@@ -152,6 +152,9 @@ class MissingWaylandPlugin(unittest.TestCase):
             ("Wayland found by itself", {}, ""),
             ("Wayland chosen", {"QT_QPA_PLATFORM": "wayland"}, ""),
         ]
+        propagation = private_mount_namespace()
+        if propagation is None:
+            self.skipTest("no mount namespace of its own can be made here to hide the plugin in")
         with Compositor("weston") as comp, tempfile.TemporaryDirectory() as copy:
             # The platform plugins less Wayland's, over Qt's folder in a
             # mount namespace of the program's own.
@@ -161,13 +164,31 @@ class MissingWaylandPlugin(unittest.TestCase):
             for tag, extra, x in rows:
                 with self.subTest(tag):
                     r = subprocess.run(
-                        ["unshare", "--mount", "--propagation", "private", "sh", "-c",
+                        ["unshare", "--mount", "--propagation", propagation, "sh", "-c",
                          'mount --bind "$0" "$1" && exec "$2"', copy, plugins[0], TIMER],
                         env=dict(comp.env, **extra), capture_output=True, text=True,
                         timeout=30)
                     want = ("corvana-timer: cannot open a display: %sQt's Wayland platform "
                             "plugin is missing (install the package qt6-wayland)\n" % x)
                     self.assertEqual((r.returncode, r.stderr), (1, want))
+
+
+def private_mount_namespace():
+    """The propagation that gives unshare a mount namespace whose mounts stay in it.
+
+    A chroot's root is no mount point, so its propagation cannot be made
+    private; there the namespace keeps what it has, which will do where no
+    mount is shared with the system's (a chroot inside a private namespace)."""
+    for propagation in ("private", "unchanged"):
+        if subprocess.run(["unshare", "--mount", "--propagation", propagation, "true"],
+                          capture_output=True).returncode != 0:
+            continue
+        if propagation == "unchanged":
+            with open("/proc/self/mountinfo") as f:
+                if " shared:" in f.read():
+                    return None
+        return propagation
+    return None
 
 
 if __name__ == "__main__":
