@@ -209,10 +209,12 @@ class NotificationCase(scenario.DesktopCase):
                            % (what, quiet, [str(b) for b in found[-4:]]))
 
 
-    def click_at_once_on_the_minimised_timers_alarm(self):
+    def click_at_once_on_the_minimised_timers_alarm(self, mapped_anew=False):
         """Minimised during the run, the timer comes back at the alarm without the focus,
         refusing it for a moment; a click on the notification in that moment brings it
-        with the focus, which nothing the alarm does later takes back."""
+        with the focus, which nothing the alarm does later takes back. mapped_anew: the
+        click waits until the window manager shows the window again (mutter, once the
+        window is withdrawn and mapped anew)."""
         service = FakeService(self.desk, ["actions", "body"])
         app = self.launch()
         other = self.fullscreen_other()
@@ -224,6 +226,9 @@ class NotificationCase(scenario.DesktopCase):
         app.activate(other)
         # The notification is sent as the alarm begins: the click follows at once.
         n = service.wait_notify(1, "the alarm")["id"]
+        if mapped_anew:
+            self.assertTrue(wait_until(lambda: wm_state(self.desk, app.window) == "Normal", 3,
+                                       interval=0.01), "expected the timer shown again")
         withholding = "Client accepts input or input focus: False" in self.desk.x(
             ["xprop", "-id", str(app.window), "WM_HINTS"], check=False)
         service.send("action %d default" % n)
