@@ -326,6 +326,18 @@ void AlarmAttention::remapIfStillIconic() {
     m_inputFallback.start();
 }
 
+void AlarmAttention::userAsked(const std::function<void()> &bring) {
+    // Nothing the window manager does from now on may take the focus back:
+    // the timers that would have given it back later are done with.
+    m_stillIconic.stop();
+    restoreInput();
+    // Withdrawn, the window cannot be activated: the request waits for the map.
+    if (m_remap && m_remap->running())
+        m_remap->afterMap(bring);
+    else
+        bring();
+}
+
 void AlarmAttention::restoreInput() {
     if (!m_inputWithheld || !m_x11) return;
     m_inputWithheld = false;

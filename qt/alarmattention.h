@@ -4,6 +4,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QObject>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -35,6 +36,10 @@ public:
     ~AlarmAttention() override;
 
     void setAlarm(bool on);
+    // The user asked for the window (a click on the alarm's notification): it
+    // takes the focus again at once, and bring, which asks the window manager
+    // for it, runs once the window is mapped to be asked for.
+    void userAsked(const std::function<void()> &bring);
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 

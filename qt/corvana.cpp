@@ -92,9 +92,10 @@ void TMainForm::TimerSecTimer() { corvana::TimerSecTimer(m_ops); }
 void TMainForm::TimerBeepTimer() { corvana::TimerBeepTimer(m_ops); }
 void TMainForm::CBTopClick() { corvana::CBTopClick(m_ops); }
 void TMainForm::NotificationStopClick() { corvana::NotificationStopClick(m_ops); }
-// The user asked for the window: it comes with the keyboard focus.
+// The user asked for the window: it comes with the keyboard focus, even while
+// the alarm would still have it refuse the focus.
 void TMainForm::NotificationClick(const QString &activationToken) {
-    bringToFront(*this, activationToken);
+    m_ops.userAsked([this, activationToken] { bringToFront(*this, activationToken); });
 }
 
 bool TMainForm::event(QEvent *event) {

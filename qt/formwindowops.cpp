@@ -90,6 +90,13 @@ void FormWindowOps::setStayOnTop(bool onTop) {
     if (QWindow *window = m_form.windowHandle()) window->setFlag(Qt::WindowStaysOnTopHint, onTop);
 }
 
+void FormWindowOps::userAsked(const std::function<void()> &bring) {
+    if (m_attention)
+        m_attention->userAsked(bring);
+    else
+        bring();
+}
+
 void FormWindowOps::callAttention(bool on) {
     if (!m_attention && !on) return;
     if (!m_attention) m_attention = new AlarmAttention(m_form);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
+
 #include "windowops.h"
 
 class QTimer;
@@ -42,6 +44,9 @@ public:
     void beep(unsigned frequencyHz, unsigned durationMs) override;
     void announce(std::string_view text) override;
     void showWarning(std::string_view title, std::string_view text) override;
+
+    // The user asked for the window: bring runs once the alarm lets it take the focus.
+    void userAsked(const std::function<void()> &bring);
 
 private:
     QWidget &m_form;

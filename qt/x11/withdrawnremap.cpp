@@ -174,6 +174,14 @@ void WithdrawnRemap::mapAgain() {
     }
     xcb_map_window(c, m_window);
     xcb_flush(c);
+    if (auto then = std::exchange(m_afterMap, {})) then();
+}
+
+void WithdrawnRemap::afterMap(std::function<void()> then) {
+    if (m_running)
+        m_afterMap = std::move(then);
+    else if (then)
+        then();
 }
 
 bool WithdrawnRemap::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) {

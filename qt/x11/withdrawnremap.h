@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QTimer>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -33,6 +34,8 @@ public:
     // Whether the window maps again asking for attention (the alarm may end meanwhile).
     void setDemandsAttention(bool on) { m_demandsAttention = on; }
     bool running() const { return m_running; }
+    // Runs then once the window is mapped again, or now if it is not withdrawn.
+    void afterMap(std::function<void()> then);
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
@@ -54,6 +57,7 @@ private:
     // Maps the window again should the window manager never report it let go:
     // the window is never left unmapped.
     QTimer m_fallback;
+    std::function<void()> m_afterMap;
 };
 
 }  // namespace corvana::qt

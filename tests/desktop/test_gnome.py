@@ -7,6 +7,7 @@ the user types into keeps the keyboard."""
 import unittest
 
 import test_attention as attention
+import test_notification as notification
 from harness.desktop import wait_until
 
 
@@ -38,6 +39,20 @@ class UnderMutter(OnTopChecks, attention.WhereverTheWindowIs):
 
     def test_mutter_alarm_puts_the_window_above_a_focused_one(self):
         self.covered_comes_on_top()
+
+
+class NotificationUnderMutter(notification.NotificationCase):
+    """mutter ignores the map request of a minimised window, which the alarm then
+    withdraws and maps anew: a click on the notification before or after still brings it."""
+
+    wm = "mutter"
+    sound = False
+
+    def test_mutter_a_click_as_the_alarm_brings_the_minimised_timer_gives_it_the_focus(self):
+        self.click_at_once_on_the_minimised_timers_alarm()
+
+    def test_mutter_a_click_once_the_alarm_maps_the_timer_anew_gives_it_the_focus(self):
+        self.click_at_once_on_the_minimised_timers_alarm(mapped_anew=True)
 
 
 class MetacityFamily(attention.WhereverTheWindowIs):

@@ -209,6 +209,47 @@ class NotificationCase(scenario.DesktopCase):
                            % (what, quiet, [str(b) for b in found[-4:]]))
 
 
+    def click_at_once_on_the_minimised_timers_alarm(self, mapped_anew=False):
+        """Minimised during the run, the timer comes back at the alarm without the focus,
+        refusing it for a moment; a click on the notification in that moment brings it
+        with the focus, which nothing the alarm does later takes back. mapped_anew: the
+        click waits until the window manager shows the window again (mutter, once the
+        window is withdrawn and mapped anew)."""
+        service = FakeService(self.desk, ["actions", "body"])
+        app = self.launch()
+        other = self.fullscreen_other()
+        self.start_countdown(app, ["3"])
+        app.activate(other)
+        self.desk.x(["xdotool", "windowminimize", "--sync", str(app.window)])
+        self.assertTrue(wait_until(lambda: wm_state(self.desk, app.window) == "Iconic", 3),
+                        "expected the timer minimised during the run")
+        app.activate(other)
+        # The notification is sent as the alarm begins: the click follows at once.
+        n = service.wait_notify(1, "the alarm")["id"]
+        if mapped_anew:
+            self.assertTrue(wait_until(lambda: wm_state(self.desk, app.window) == "Normal", 3,
+                                       interval=0.01), "expected the timer shown again")
+        withholding = "Client accepts input or input focus: False" in self.desk.x(
+            ["xprop", "-id", str(app.window), "WM_HINTS"], check=False)
+        service.send("action %d default" % n)
+        scenario.note("the timer refused the focus just before the click: %s" % withholding)
+        self.assertFocused(app, "a click on the notification as the alarm began")
+        self.assertEqual("Normal", wm_state(self.desk, app.window),
+                         "expected the minimised timer shown again")
+        # Past the moment the alarm would have given the focus back by itself.
+        time.sleep(2.5)
+        self.assertEqual((app.window, app.window),
+                         (self.desk.active_window(), self.desk.focus_window()),
+                         "expected the timer to keep the focus after the click")
+        self.assertNotIn("Client accepts input or input focus: False", self.desk.x(
+            ["xprop", "-id", str(app.window), "WM_HINTS"], check=False),
+            "expected the timer to take the focus after the click")
+        self.assertEqual("STP", app.view().caption, "expected the alarm still on")
+        # The keyboard reaches the timer: Tab Tab from TOP to STP, Space on it.
+        app.keys("Tab", "Tab", "space")
+        app.wait_for(lambda v: v.caption == "RUN", "Tab Tab Space typed to acknowledge")
+
+
 class OnRealDaemons(NotificationCase):
     """Each daemon from Debian that shows action buttons, driven as a user would."""
 
@@ -389,6 +430,9 @@ class OnAFakeService(NotificationCase):
         self.assertShows(v, time="00:00:00", caption="RUN", what="after Stop")
         self.assertEqual((False, False), urgent(self.desk, app.window),
                          "expected the attention request withdrawn after Stop")
+
+    def test_a_click_as_the_alarm_brings_the_minimised_timer_gives_it_the_focus(self):
+        self.click_at_once_on_the_minimised_timers_alarm()
 
     def test_the_services_activation_token_goes_with_the_request(self):
         service = FakeService(self.desk, ["actions", "body"])
