@@ -22,8 +22,10 @@ import shutil
 import signal
 import subprocess
 import tempfile
+import time
 
-from .xsession import HarnessError, _die_with_parent, marked, stop_group, sweep_orphans, wait_until
+from .xsession import (HarnessError, _die_with_parent, marked, remove_stale_x_locks,
+                       stop_group, sweep_orphans, wait_until)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -36,6 +38,7 @@ def unavailable(kind):
     if kind == "sway" and os.getuid() == 0 and not shutil.which("setpriv"):
         return "sway refuses to run as root, and setpriv is missing to run it as nobody"
     return None
+
 
 
 class Compositor:
@@ -64,6 +67,7 @@ class Compositor:
         if why:
             raise HarnessError(why)
         sweep_orphans()
+        self.started = time.time()
         self.root = tempfile.mkdtemp(prefix="corvana-wayland-")
         os.chmod(self.root, 0o755)  # the compositor's own user finds its folder inside
         try:
@@ -80,6 +84,7 @@ class Compositor:
         for _, proc in reversed(self.procs):
             stop_group(proc)
         if self.root:
+            remove_stale_x_locks(self.started)
             for pid in marked(self.root):
                 try:
                     os.kill(pid, signal.SIGKILL)

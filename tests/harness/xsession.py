@@ -116,6 +116,26 @@ def stop_group(proc, grace=2.0):
                 pass
 
 
+def remove_stale_x_locks(since):
+    """Removes the lock files in /tmp of X servers that are gone, made since
+    `since` (a time.time()). An X server ended by SIGKILL, or XWayland ended
+    with its compositor, leaves its lock behind; the next server on that
+    display would take it over, but nothing else ever removes it."""
+    for name in os.listdir("/tmp"):
+        if not re.fullmatch(r"\.X\d+-lock", name):
+            continue
+        path = os.path.join("/tmp", name)
+        try:
+            if os.stat(path).st_mtime < since:
+                continue
+            with open(path) as f:
+                pid = int(f.read().strip())
+            if not os.path.exists("/proc/%d" % pid):
+                os.unlink(path)
+        except (OSError, ValueError):
+            pass
+
+
 def marked(marker):
     """Pids of live processes whose environment holds marker."""
     found = []
@@ -189,6 +209,7 @@ class PrivateDesktop:
 
     def __enter__(self):
         sweep_orphans()
+        self.started = time.time()
         self.root = tempfile.mkdtemp(prefix="corvana-desktop-")
         try:
             self._start()
@@ -247,6 +268,7 @@ class PrivateDesktop:
             self.stop(proc)
         # Anything that slipped out of its group still carries the marker.
         if self.root:
+            remove_stale_x_locks(self.started)
             for pid in marked(self.root):
                 try:
                     os.kill(pid, signal.SIGKILL)

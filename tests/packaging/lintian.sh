@@ -26,9 +26,11 @@ timeout 300 cpack -G DEB -B "$work/pkg" --config "$build/CPackConfig.cmake" \
 debs=("$work"/pkg/*.deb)
 [[ ${#debs[@]} -eq 1 && -f "${debs[0]}" ]] || fail "expected one .deb, saw: ${debs[*]}"
 
-# lintian warns on stderr when run as root; the tags go to stdout.
+# lintian warns on stderr when run as root; the tags go to stdout. Its
+# temporary files go with the test's folder: it leaves some behind.
+mkdir "$work/tmp"
 rc=0
-timeout 600 lintian --pedantic --display-info --display-experimental --no-tag-display-limit \
+TMPDIR=$work/tmp timeout 600 lintian --pedantic --display-info --display-experimental --no-tag-display-limit \
     "${suppress[@]}" "${debs[0]}" >"$work/tags" 2>"$work/lintian.err" || rc=$?
 [[ $rc -eq 0 || $rc -eq 2 ]] || fail "lintian failed (exit $rc): $(cat "$work/lintian.err")"
 [[ ! -s "$work/tags" ]] || fail "lintian on $(basename "${debs[0]}"): expected no tags, saw:
