@@ -19,13 +19,11 @@ import os
 import pwd
 import re
 import shutil
-import signal
 import subprocess
 import tempfile
 import time
 
-from .xsession import (HarnessError, _die_with_parent, marked, remove_stale_x_locks,
-                       stop_group, sweep_orphans, wait_until)
+from .xsession import HarnessError, _die_with_parent, end_session, sweep_orphans, wait_until
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -81,17 +79,7 @@ class Compositor:
         self.close()
 
     def close(self):
-        for _, proc in reversed(self.procs):
-            stop_group(proc)
-        if self.root:
-            remove_stale_x_locks(self.started)
-            for pid in marked(self.root):
-                try:
-                    os.kill(pid, signal.SIGKILL)
-                except ProcessLookupError:
-                    pass
-            if not os.environ.get("CORVANA_DESKTOP_KEEP"):
-                shutil.rmtree(self.root, ignore_errors=True)
+        end_session(self.procs, self.root, getattr(self, "started", 0))
         self.procs = []
 
     def _dir(self, name, owner=None):

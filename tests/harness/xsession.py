@@ -116,6 +116,24 @@ def stop_group(proc, grace=2.0):
                 pass
 
 
+def end_session(procs, root, started, stop=None):
+    """Ends a session's processes, last started first, then whatever slipped
+    out of their groups (it still carries the session's marker), and removes
+    its folder (kept with CORVANA_DESKTOP_KEEP) and the X locks it left."""
+    for _, proc in reversed(procs):
+        (stop or stop_group)(proc)
+    if not root:
+        return
+    remove_stale_x_locks(started)
+    for pid in marked(root):
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+    if not os.environ.get("CORVANA_DESKTOP_KEEP"):
+        shutil.rmtree(root, ignore_errors=True)
+
+
 def remove_stale_x_locks(since):
     """Removes the lock files in /tmp of X servers that are gone, made since
     `since` (a time.time()). An X server ended by SIGKILL, or XWayland ended
@@ -264,18 +282,7 @@ class PrivateDesktop:
             self.start_sound()
 
     def close(self):
-        for _, proc in reversed(self.procs):
-            self.stop(proc)
-        # Anything that slipped out of its group still carries the marker.
-        if self.root:
-            remove_stale_x_locks(self.started)
-            for pid in marked(self.root):
-                try:
-                    os.kill(pid, signal.SIGKILL)
-                except ProcessLookupError:
-                    pass
-            if not os.environ.get("CORVANA_DESKTOP_KEEP"):
-                shutil.rmtree(self.root, ignore_errors=True)
+        end_session(self.procs, self.root, getattr(self, "started", 0), self.stop)
         self.procs = []
 
     # -- processes --------------------------------------------------------
