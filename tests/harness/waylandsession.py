@@ -21,9 +21,8 @@ import re
 import shutil
 import subprocess
 import tempfile
-import time
 
-from .xsession import HarnessError, _die_with_parent, end_session, sweep_orphans, wait_until
+from .xsession import HarnessError, Session, _die_with_parent, wait_until
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -39,7 +38,9 @@ def unavailable(kind):
 
 
 
-class Compositor:
+class Compositor(Session):
+    prefix = "corvana-wayland-"
+
     # kind: "sway", "weston" or "mutter"; xwayland: start XWayland beside it; scale: the
     # output's scale (sway).
     # accessibility: a D-Bus session with the accessibility bus for the clients.
@@ -58,29 +59,10 @@ class Compositor:
         self.swaysock = None
         self.xauthority = None  # mutter's cookie file
 
-    # -- context ----------------------------------------------------------
-
-    def __enter__(self):
+    def _check(self):
         why = unavailable(self.kind)
         if why:
             raise HarnessError(why)
-        sweep_orphans()
-        self.started = time.time()
-        self.root = tempfile.mkdtemp(prefix="corvana-wayland-")
-        os.chmod(self.root, 0o755)  # the compositor's own user finds its folder inside
-        try:
-            self._start()
-        except BaseException:
-            self.close()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-
-    def close(self):
-        end_session(self.procs, self.root, getattr(self, "started", 0))
-        self.procs = []
 
     def _dir(self, name, owner=None):
         path = os.path.join(self.root, name)
@@ -100,6 +82,7 @@ class Compositor:
         }
 
     def _start(self):
+        os.chmod(self.root, 0o755)  # the compositor's own user finds its folder inside
         self._dir("logs")
         # Run as nobody where the caller is root (sway insists), as the caller otherwise.
         owner = pwd.getpwnam("nobody") if os.getuid() == 0 and self.kind == "sway" else None

@@ -193,7 +193,42 @@ class Monitor:
         return self.x, self.y, self.w, self.h
 
 
-class PrivateDesktop:
+class Session:
+    """What every private session does on the way in and out: it sweeps up
+    what a killed earlier run left, works in a fresh folder, and ends all it
+    started (also when its start fails). A subclass sets `prefix`, starts its
+    processes in `_start` and keeps them in `self.procs`."""
+
+    prefix = "corvana-session-"
+
+    def _check(self):
+        """Raises HarnessError where the session cannot run here."""
+
+    def __enter__(self):
+        self._check()
+        sweep_orphans()
+        self.started = time.time()
+        self.root = tempfile.mkdtemp(prefix=self.prefix)
+        try:
+            self._start()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def close(self):
+        end_session(self.procs, self.root, getattr(self, "started", 0), self.stop)
+        self.procs = []
+
+    def stop(self, proc, grace=2.0):
+        stop_group(proc, grace)
+
+
+class PrivateDesktop(Session):
+    prefix = "corvana-desktop-"
     # keepalive_ms: the latency the silent stream asks of the sink. 5 ms keeps
     # the sink from rewinding when a new stream starts, which would cost the
     # monitor the first 15-20 ms of every tone (tests/desktop/README.md).
@@ -222,22 +257,6 @@ class PrivateDesktop:
         self.display = None
         self.pulse = None
         self.keepalive = None
-
-    # -- context ----------------------------------------------------------
-
-    def __enter__(self):
-        sweep_orphans()
-        self.started = time.time()
-        self.root = tempfile.mkdtemp(prefix="corvana-desktop-")
-        try:
-            self._start()
-        except BaseException:
-            self.close()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
 
     def _dir(self, name):
         path = os.path.join(self.root, name)
@@ -281,10 +300,6 @@ class PrivateDesktop:
         if self.sound:
             self.start_sound()
 
-    def close(self):
-        end_session(self.procs, self.root, getattr(self, "started", 0), self.stop)
-        self.procs = []
-
     # -- processes --------------------------------------------------------
 
     def spawn(self, name, cmd, env=None, stdout=None, stderr=None, **kw):
@@ -304,9 +319,6 @@ class PrivateDesktop:
                 f.close()
         self.procs.append((name, proc))
         return proc
-
-    def stop(self, proc, grace=2.0):
-        stop_group(proc, grace)
 
     marked = staticmethod(marked)
 
