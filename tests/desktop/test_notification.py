@@ -44,11 +44,15 @@ class Daemon:
         if not wait_until(owned, timeout):
             raise HarnessError("%s did not take the notification service's name" % self.name)
 
-    def windows(self):
-        """Its notification windows on screen: [(x, y, w, h)]."""
+    def window_ids(self):
+        """Its notification windows on screen."""
         out = self.desk.x(["xdotool", "search", "--all", "--onlyvisible", *self.search],
                           check=False)
-        return [self.desk.geometry(int(w)) for w in out.split()]
+        return [int(w) for w in out.split()]
+
+    def windows(self):
+        """Its notification windows on screen: [(x, y, w, h)]."""
+        return [self.desk.geometry(w) for w in self.window_ids()]
 
     def showing(self):
         return len(self.windows())
@@ -101,9 +105,9 @@ class NotificationDaemon(Daemon):
         desk.spawn("notification-daemon", ["/usr/lib/notification-daemon/notification-daemon"])
         self.up()
 
-    def stop(self):
+    def stop(self, window=None):
         # The one button, "Stop", sits 78 px from the right and 39 px from the bottom.
-        x, y, w, h = self.windows()[0]
+        x, y, w, h = self.desk.geometry(window) if window else self.windows()[0]
         self.click(x + w - 78, y + h - 39)
 
     def show_timer(self):
@@ -123,9 +127,9 @@ class Xfce4Notifyd(Daemon):
         desk.spawn("xfce4-notifyd", ["/usr/lib/x86_64-linux-gnu/xfce4/notifyd/xfce4-notifyd"])
         self.up()
 
-    def stop(self):
+    def stop(self, window=None):
         # The last of the two buttons along the bottom.
-        x, y, w, h = self.windows()[0]
+        x, y, w, h = self.desk.geometry(window) if window else self.windows()[0]
         self.click(x + w - 72, y + h - 31)
 
     def show_timer(self):

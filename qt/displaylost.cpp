@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+#include "displaylost.h"
+
+#include <QString>
+#include <QtGlobal>
+#include <atomic>
+#include <utility>
+
+namespace corvana::qt {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// What Qt 6's xcb and Wayland plugins say just before they end the program.
+constexpr QLatin1StringView LastWords[] = {
+    "The X11 connection broke"_L1,
+    "The Wayland connection broke"_L1,
+    "The Wayland connection experienced a fatal error"_L1,
+};
+
+QtMessageHandler previous = nullptr;
+std::function<void()> *action = nullptr;
+std::atomic_flag acted;
+
+bool saysDisplayLost(QtMsgType type, const QString &message) {
+    if (type != QtWarningMsg && type != QtCriticalMsg && type != QtFatalMsg) return false;
+    for (const QLatin1StringView words : LastWords)
+        if (message.startsWith(words)) return true;
+    return false;
+}
+
+void onMessage(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (previous) previous(type, context, message);
+    if (action && saysDisplayLost(type, message) && !acted.test_and_set()) (*action)();
+}
+
+}  // namespace
+
+DisplayLostHook::DisplayLostHook(std::function<void()> beforeTheEnd) {
+    action = new std::function<void()>(std::move(beforeTheEnd));
+    previous = qInstallMessageHandler(onMessage);
+}
+
+DisplayLostHook::~DisplayLostHook() {
+    qInstallMessageHandler(previous);
+    delete std::exchange(action, nullptr);
+    previous = nullptr;
+}
+
+}  // namespace corvana::qt
