@@ -369,7 +369,7 @@ private:
     // before one.
     std::optional<QString> m_nameOwner;
     quint64 m_ownerChanges = 0;
-    QTimer m_retry;
+    QTimer m_retry{this};
     // What should show, between show() and close().
     std::optional<Request> m_request;
     QDBusPendingCallWatcher *m_capabilities = nullptr;

@@ -3,7 +3,7 @@
 
 #include <QString>
 #include <QtGlobal>
-#include <atomic>
+#include <mutex>
 #include <utility>
 
 namespace corvana::qt {
@@ -21,7 +21,9 @@ constexpr QLatin1StringView LastWords[] = {
 
 QtMessageHandler previous = nullptr;
 std::function<void()> *action = nullptr;
-std::atomic_flag acted;
+// The plugin's threads may each notice the end, and each ends the program as
+// soon as it has said so: the ones after the first wait for it.
+std::once_flag acted;
 
 bool saysDisplayLost(QtMsgType type, const QString &message) {
     if (type != QtWarningMsg && type != QtCriticalMsg && type != QtFatalMsg) return false;
@@ -32,7 +34,7 @@ bool saysDisplayLost(QtMsgType type, const QString &message) {
 
 void onMessage(QtMsgType type, const QMessageLogContext &context, const QString &message) {
     if (previous) previous(type, context, message);
-    if (action && saysDisplayLost(type, message) && !acted.test_and_set()) (*action)();
+    if (action && saysDisplayLost(type, message)) std::call_once(acted, *action);
 }
 
 }  // namespace

@@ -13,8 +13,10 @@ namespace corvana::qt {
 // program has.
 //
 // While it exists, `beforeTheEnd` runs at that warning, once, in whichever
-// thread Qt prints it from, after the warning has gone out as before; then
-// Qt ends the program as it would have. One at a time.
+// thread Qt prints it from first, after the warning has gone out as before;
+// another thread that says it meanwhile (the Wayland plugin's event thread
+// and the GUI thread both may) waits until it returns. Then Qt ends the
+// program as it would have. One at a time.
 class DisplayLostHook {
 public:
     explicit DisplayLostHook(std::function<void()> beforeTheEnd);

@@ -143,7 +143,7 @@ class FakeService:
     command."""
 
     def __init__(self, desk, capabilities):
-        self.path = os.path.join(desk.root, "logs", "fake-notifications.out")
+        self.path = os.path.join(desk.root, "logs", "fake-notifications-%d.out" % len(desk.procs))
         self.proc = desk.spawn("fake-notifications", [PYTHON, FAKE_SERVICE, *capabilities],
                                stdout=open(self.path, "wb"), stdin=subprocess.PIPE)
         if not wait_until(lambda: {"ready": True} in self.records(), 10):
@@ -163,12 +163,16 @@ class FakeService:
         if not wait_until(lambda: {"done": line} in self.records(), 5):
             raise HarnessError("the fake service did not emit %r" % line)
 
+    def timer_notifies(self):
+        """The Notify calls from the timer, not from another program."""
+        return [c for c in self.calls("Notify") if c["app"] == "Corvana Timer"]
+
     def wait_notify(self, count, what):
-        """The count-th Notify call, once it has come."""
-        if not wait_until(lambda: len(self.calls("Notify")) >= count, SHOWN_S):
+        """The timer's count-th Notify call, once it has come."""
+        if not wait_until(lambda: len(self.timer_notifies()) >= count, SHOWN_S):
             raise AssertionError("%s: expected %d Notify calls within %.0f s, saw %s"
                                  % (what, count, SHOWN_S, self.calls("Notify")))
-        return self.calls("Notify")[count - 1]
+        return self.timer_notifies()[count - 1]
 
 
 class NotificationCase(scenario.DesktopCase):

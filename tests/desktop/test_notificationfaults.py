@@ -46,51 +46,59 @@ class ServiceRestarts(NotificationCase):
         ]
         for what, how in rows:
             with self.subTest(what):
-                first = FakeService(self.desk, ["actions", "body"])
-                # Another program's notification before the alarm's, so that the
-                # alarm's number is one the next service gives another program.
-                other_program_notifies(self.desk)
-                app = self.launch()
-                other = self.fullscreen_other()
-                self.alarm_behind(app, other)
-                old = first.wait_notify(1, "%s: the alarm" % what)["id"]
-                if how == "restart":
-                    self.desk.stop(first.proc)
-                    second = FakeService(self.desk, ["actions", "body"])
-                else:
-                    second = FakeService(self.desk, ["actions", "body", "--replace"])
-                    self.assertTrue(wait_until(lambda: {"lost": True} in first.records(), 5),
-                                    "%s: expected the first service to let the name go" % what)
-                n = second.wait_notify(1, "%s: the alarm shown again" % what)["id"]
-                self.assertEqual("Time is up", second.calls("Notify")[0]["summary"], what)
-                foreign = other_program_notifies(self.desk)
-                self.assertEqual(old, foreign, "%s: expected the new service to give the "
-                                 "alarm's old number to another program" % what)
-                # notification-daemon and xfce4-notifyd tell every program of
-                # every click: these are on another program's notification.
-                for line in ("action %d stop" % old, "action %d default" % old):
-                    second.send(line)
-                if how == "replace":
-                    first.send("action %d stop" % old)
-                second.send("action %d default" % n)
-                self.assertFocused(app, "%s: a click on the alarm's new notification" % what)
-                self.assertEqual("STP", app.view().caption, "%s: expected the alarm still on "
-                                 "after clicks on another program's notification" % what)
-                app.click("RUN")
-                app.wait_for(lambda v: v.caption == "RUN", "%s: acknowledged" % what)
-                self.assertTrue(wait_until(lambda: second.calls("CloseNotification"), 3),
-                                "%s: expected the new notification closed" % what)
-                self.assertEqual([n], [c["id"] for c in second.calls("CloseNotification")],
-                                 "%s: expected only the alarm's own number closed on the new "
-                                 "service" % what)
-                if how == "replace":
-                    # The first service lives on, and the alarm's old one with it: closed there.
-                    self.assertEqual([old], [c["id"] for c in first.calls("CloseNotification")],
-                                     "%s: expected the old notification closed where it "
-                                     "was shown" % what)
-                self.desk.stop(app.proc)
-                self.desk.stop(first.proc)
-                self.desk.stop(second.proc)
+                started = []
+                try:
+                    self.owner_changes(what, how, started)
+                finally:
+                    for proc in started:
+                        self.desk.stop(proc)
+
+    def owner_changes(self, what, how, started):
+        first = FakeService(self.desk, ["actions", "body"])
+        started.append(first.proc)
+        # Another program's notification before the alarm's, so that the
+        # alarm's number is one the next service gives another program.
+        other_program_notifies(self.desk)
+        app = self.launch()
+        started.append(app.proc)
+        other = self.fullscreen_other()
+        self.alarm_behind(app, other)
+        old = first.wait_notify(1, "%s: the alarm" % what)["id"]
+        if how == "restart":
+            self.desk.stop(first.proc)
+            second = FakeService(self.desk, ["actions", "body"])
+        else:
+            second = FakeService(self.desk, ["actions", "body", "--replace"])
+            self.assertTrue(wait_until(lambda: {"lost": True} in first.records(), 5),
+                            "%s: expected the first service to let the name go" % what)
+        started.append(second.proc)
+        n = second.wait_notify(1, "%s: the alarm shown again" % what)["id"]
+        self.assertEqual("Time is up", second.timer_notifies()[0]["summary"], what)
+        foreign = other_program_notifies(self.desk)
+        self.assertEqual(old, foreign, "%s: expected the new service to give the "
+                         "alarm's old number to another program" % what)
+        # notification-daemon and xfce4-notifyd tell every program of
+        # every click: these are on another program's notification.
+        for line in ("action %d stop" % old, "action %d default" % old):
+            second.send(line)
+        if how == "replace":
+            first.send("action %d stop" % old)
+        second.send("action %d default" % n)
+        self.assertFocused(app, "%s: a click on the alarm's new notification" % what)
+        self.assertEqual("STP", app.view().caption, "%s: expected the alarm still on "
+                         "after clicks on another program's notification" % what)
+        app.click("RUN")
+        app.wait_for(lambda v: v.caption == "RUN", "%s: acknowledged" % what)
+        self.assertTrue(wait_until(lambda: second.calls("CloseNotification"), 3),
+                        "%s: expected the new notification closed" % what)
+        self.assertEqual([n], [c["id"] for c in second.calls("CloseNotification")],
+                         "%s: expected only the alarm's own number closed on the new "
+                         "service" % what)
+        if how == "replace":
+            # The first service lives on, and the alarm's old one with it: closed there.
+            self.assertEqual([old], [c["id"] for c in first.calls("CloseNotification")],
+                             "%s: expected the old notification closed where it "
+                             "was shown" % what)
 
     def test_a_service_that_comes_later_shows_it(self):
         # No service when the alarm begins; one comes during it.
@@ -125,7 +133,9 @@ class ServiceRestarts(NotificationCase):
 
     def foreign_stop_after_restart(self, daemon_class):
         """As above, and then another program's notification takes the alarm's old
-        number; its Stop is that program's. These daemons tell every program."""
+        number; its Stop is that program's. xfce4-notifyd tells every program of
+        every click (notification-daemon too, but it shows one notification at a
+        time: the other program's waits behind the alarm's)."""
         daemon = daemon_class(self.desk)
         what = daemon.name
         app = self.launch()
@@ -164,9 +174,6 @@ class ServiceRestarts(NotificationCase):
 
     def test_notification_daemon_restarted_shows_it_again(self):
         self.stop_after_restart(NotificationDaemon)
-
-    def test_notification_daemon_restarted_another_programs_stop_is_its_own(self):
-        self.foreign_stop_after_restart(NotificationDaemon)
 
     def test_xfce4_notifyd_restarted_shows_it_again(self):
         self.stop_after_restart(Xfce4Notifyd)
