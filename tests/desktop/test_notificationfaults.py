@@ -6,7 +6,6 @@ started again at the same place, and it is closed when the program ends for a
 lost display."""
 
 import re
-import signal
 import unittest
 
 from harness.desktop import wait_until
@@ -109,6 +108,25 @@ class ServiceRestarts(NotificationCase):
         service.send("action %d stop" % n)
         app.wait_for(lambda v: v.caption == "RUN", "Stop on the late service's notification",
                      timeout=SHOWN_S)
+
+    def test_one_the_user_dismissed_stays_dismissed_on_the_next_service(self):
+        first = FakeService(self.desk, ["actions", "body"])
+        app = self.launch()
+        self.run_to_alarm(app, ["2"])
+        n = first.wait_notify(1, "the alarm")["id"]
+        first.send("closed %d 2" % n)
+        self.desk.stop(first.proc)
+        second = FakeService(self.desk, ["actions", "body"])
+        # Acknowledged and run again: the next alarm is the first that service sees.
+        app.click("RUN")
+        app.wait_for(lambda v: v.caption == "RUN", "acknowledged")
+        app.type("Return")
+        self.run_to_alarm(app, start=lambda: None)
+        shown = second.wait_notify(1, "the next alarm")
+        self.assertEqual([shown], second.timer_notifies(),
+                         "expected the dismissed notification not shown again")
+        self.assertEqual([], second.calls("CloseNotification"),
+                         "expected nothing closed on the new service for the old one")
 
     def stop_after_restart(self, daemon_class):
         """A real daemon killed and started again during the alarm: the alarm's

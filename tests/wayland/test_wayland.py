@@ -28,7 +28,7 @@ KEY_2, KEY_ENTER, KEY_TAB, KEY_SPACE, KEY_LEFTSHIFT = 3, 28, 15, 57, 42
 FAKE_SERVICE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop",
                             "fake_notifications.py")
 # Qt's last words when the display goes, on Wayland and on X11 (XWayland).
-WAYLAND_BROKE = "The Wayland connection broke. Did the Wayland compositor die?"
+WAYLAND_BROKE = re.compile(r"The Wayland connection broke\. Did the Wayland compositor die\?")
 X_BROKE = re.compile(r"The X11 connection broke")
 TOP_NOTE = ("X display \"%s\" cannot be opened (Authorization required, but no authorization "
             "protocol specified: XAUTHORITY is not set), so the timer runs on Wayland, where TOP "
@@ -182,8 +182,7 @@ class DisplayGoes(unittest.TestCase):
                     lines = comp.log("corvana-timer").splitlines()
                     self.assertEqual(1, code, "%s: expected exit status 1, saw %s; stderr %s"
                                      % (what, code, lines))
-                    said = [line for line in lines if (last_words.search(line) if hasattr(
-                        last_words, "search") else line == last_words)]
+                    said = [line for line in lines if last_words.search(line)]
                     self.assertTrue(said, "%s: expected Qt's line, saw %s" % (what, lines))
                     # Closed before the end; the service prints as it takes a call.
                     self.assertTrue(wait_until(lambda: service.calls("CloseNotification"), 1),
