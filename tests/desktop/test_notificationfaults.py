@@ -5,7 +5,9 @@ and only that service's signals for the numbers it gave count), a session bus
 started again at the same place, and it is closed when the program ends for a
 lost display."""
 
+import os
 import re
+import signal
 import unittest
 
 from harness.desktop import wait_until
@@ -260,6 +262,22 @@ class DisplayGoesCase(NotificationCase):
 class XServerGoes(DisplayGoesCase):
     def test_x_server_killed_closes_the_notification(self):
         self.display_goes("Xvfb")
+
+    def test_x_server_killed_with_the_service_hung_still_ends(self):
+        # The close is waited for a moment only: a service that answers nothing
+        # does not keep the program from ending.
+        service = FakeService(self.desk, ["actions", "body"])
+        app = self.launch()
+        self.run_to_alarm(app, ["2"])
+        service.wait_notify(1, "the alarm")
+        os.kill(service.proc.pid, signal.SIGSTOP)
+        try:
+            self.desk.kill("Xvfb")
+            code = app.wait_exit(10)
+        finally:
+            os.kill(service.proc.pid, signal.SIGCONT)
+        self.assertEqual(1, code, "expected exit status 1 within 10 s, saw %s; stderr %s"
+                         % (code, app.stderr_lines()))
 
 
 class MutterGoes(DisplayGoesCase):
