@@ -12,6 +12,7 @@ namespace corvana::qt {
 
 class DisplayLostHook;
 class NotificationClient;
+enum class NotificationAction;
 
 // The alarm as a notification of the desktop (the freedesktop notification
 // service on the session bus), which desktops show even over a fullscreen
@@ -56,7 +57,7 @@ Q_SIGNALS:
     void clicked(const QString &activationToken);
 
 private:
-    void acted(quint64 shown, const QString &action, const QString &token);
+    void acted(quint64 shown, NotificationAction action, const QString &token);
     // Closes the notification and waits a moment until the service has it.
     void closeBeforeTheEnd();
 
