@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <atomic>
 #include <mutex>
 #include <utility>
 
@@ -20,7 +21,7 @@ constexpr QLatin1StringView LastWords[] = {
 };
 
 QtMessageHandler previous = nullptr;
-std::function<void()> *action = nullptr;
+std::atomic<std::function<void()> *> action = nullptr;
 // The plugin's threads may each notice the end, and each ends the program as
 // soon as it has said so: the ones after the first wait for it.
 std::once_flag acted;
@@ -34,7 +35,8 @@ bool saysDisplayLost(QtMsgType type, const QString &message) {
 
 void onMessage(QtMsgType type, const QMessageLogContext &context, const QString &message) {
     if (previous) previous(type, context, message);
-    if (action && saysDisplayLost(type, message)) std::call_once(acted, *action);
+    std::function<void()> *const act = action;
+    if (act && saysDisplayLost(type, message)) std::call_once(acted, *act);
 }
 
 }  // namespace
@@ -46,7 +48,7 @@ DisplayLostHook::DisplayLostHook(std::function<void()> beforeTheEnd) {
 
 DisplayLostHook::~DisplayLostHook() {
     qInstallMessageHandler(previous);
-    delete std::exchange(action, nullptr);
+    delete action.exchange(nullptr);
     previous = nullptr;
 }
 

@@ -16,7 +16,8 @@ namespace corvana::qt {
 // thread Qt prints it from first, after the warning has gone out as before;
 // another thread that says it meanwhile (the Wayland plugin's event thread
 // and the GUI thread both may) waits until it returns. Then Qt ends the
-// program as it would have. One at a time.
+// program as it would have. One at a time; a warning the logging rules
+// (QT_LOGGING_RULES) leave out is not seen.
 class DisplayLostHook {
 public:
     explicit DisplayLostHook(std::function<void()> beforeTheEnd);

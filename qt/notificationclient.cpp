@@ -165,10 +165,13 @@ bool NotificationClient::connectBus() {
                               : QDBusConnection::connectToBus(address, name);
     if (!bus.isConnected()) {
         QDBusConnection::disconnectFromBus(name);
-        if (m_request) m_retry.start();
+        // Sought again only where there was one: without a bus the library
+        // may try to launch one each time.
+        if (m_request && m_hadBus) m_retry.start();
         return false;
     }
     m_retry.stop();
+    m_hadBus = true;
     m_bus = bus;
     m_owners = std::make_unique<QDBusServiceWatcher>(Service, bus,
                                                      QDBusServiceWatcher::WatchForOwnerChange);

@@ -101,6 +101,7 @@ private:
 
     std::optional<QDBusConnection> m_bus;
     int m_connections = 0;
+    bool m_hadBus = false;
     std::unique_ptr<QDBusServiceWatcher> m_owners;
     // The service's owner (a unique name, empty when none), once a change is
     // heard of; and how many changes were heard of, to tell an answer from
