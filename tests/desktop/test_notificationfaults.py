@@ -8,6 +8,7 @@ lost display."""
 import os
 import re
 import signal
+import time
 import unittest
 
 from harness.desktop import wait_until
@@ -54,6 +55,14 @@ class ServiceRestarts(NotificationCase):
                     for proc in started:
                         self.desk.stop(proc)
 
+    def assertKeepsFocus(self, window, seconds, what):
+        """The window stays active a while (polled): nothing brought the timer."""
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            self.assertEqual(window, self.desk.active_window(),
+                             "%s: expected the other window to keep the focus" % what)
+            time.sleep(0.1)
+
     def owner_changes(self, what, how, started):
         first = FakeService(self.desk, ["actions", "body"])
         started.append(first.proc)
@@ -84,6 +93,8 @@ class ServiceRestarts(NotificationCase):
             second.send(line)
         if how == "replace":
             first.send("action %d stop" % old)
+        self.assertKeepsFocus(other, 1.0, "%s: after clicks on another program's "
+                              "notification" % what)
         second.send("action %d default" % n)
         self.assertFocused(app, "%s: a click on the alarm's new notification" % what)
         self.assertEqual("STP", app.view().caption, "%s: expected the alarm still on "
