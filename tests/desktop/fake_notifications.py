@@ -6,7 +6,8 @@ and acts as a user would on the notifications, on command.
 
 With --replace it takes the service's name over from the one that has it (which
 lets it go and runs on), as a replacing daemon does; either way it lets a later
-one take the name from it.
+one take the name from it. It prints {"ready": true} once it has the name, and
+{"lost": true} when it no longer has it.
 
 Each call it takes is printed as a JSON line on stdout ({"method": ..., ...};
 Notify with its actions and hints, image-data as width, height, row stride,
