@@ -4,12 +4,15 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <memory>
 
 class QThread;
 
 namespace corvana::qt {
 
+class DisplayLostHook;
 class NotificationClient;
+enum class NotificationAction;
 
 // The alarm as a notification of the desktop (the freedesktop notification
 // service on the session bus), which desktops show even over a fullscreen
@@ -21,7 +24,18 @@ class NotificationClient;
 // a click on its body is reported too; a service without them gets the
 // notification alone. Only what the user does on the notification showing
 // now is reported: a click that arrives after close() or the next show() is
-// dropped.
+// dropped, and so is any signal but the one from the service that gave the
+// notification, about the number it gave.
+//
+// The notification follows the service: when another program takes the
+// service's name over (a restarted or replaced service, which counts its
+// numbers from 1 again), the one shown is forgotten and shown anew on the
+// new service, unless the user had dismissed it. When the session bus goes
+// away, it is sought again at the address the program was started with,
+// once a second while a notification should show and at the next show().
+//
+// It is closed when the program ends, also when the display goes away and
+// Qt ends the program without any destructor running.
 class AlarmNotification : public QObject {
     Q_OBJECT
 
@@ -43,7 +57,9 @@ Q_SIGNALS:
     void clicked(const QString &activationToken);
 
 private:
-    void acted(quint64 shown, const QString &action, const QString &token);
+    void acted(quint64 shown, NotificationAction action, const QString &token);
+    // Closes the notification and waits a moment until the service has it.
+    void closeBeforeTheEnd();
 
     QThread *m_thread = nullptr;
     NotificationClient *m_client = nullptr;
@@ -54,6 +70,7 @@ private:
     // Counts the notifications shown and closed, to tell a click on the one
     // showing from a late one.
     quint64 m_shown = 0;
+    std::unique_ptr<DisplayLostHook> m_displayLost;
 };
 
 }  // namespace corvana::qt

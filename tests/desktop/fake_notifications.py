@@ -2,7 +2,12 @@
 """A notification service for tests, in place of a daemon: it records every call
 and acts as a user would on the notifications, on command.
 
-    python3 fake_notifications.py CAPABILITY...
+    python3 fake_notifications.py [--replace] CAPABILITY...
+
+With --replace it takes the service's name over from the one that has it (which
+lets it go and runs on), as a replacing daemon does; either way it lets a later
+one take the name from it. It prints {"ready": true} once it has the name, and
+{"lost": true} when it no longer has it.
 
 Each call it takes is printed as a JSON line on stdout ({"method": ..., ...};
 Notify with its actions and hints, image-data as width, height, row stride,
@@ -36,7 +41,8 @@ XML = """<node><interface name="org.freedesktop.Notifications">
 </interface></node>"""
 PATH = "/org/freedesktop/Notifications"
 IFACE = "org.freedesktop.Notifications"
-capabilities = sys.argv[1:]
+capabilities = [a for a in sys.argv[1:] if not a.startswith("--")]
+replace = "--replace" in sys.argv[1:]
 state = {"conn": None, "next": 1}
 
 
@@ -103,8 +109,15 @@ def acquired(conn, name):
     say({"ready": True})
 
 
-Gio.bus_own_name(Gio.BusType.SESSION, "org.freedesktop.Notifications",
-                 Gio.BusNameOwnerFlags.NONE, bus, acquired, None)
+def lost(conn, name):
+    say({"lost": True})
+
+
+flags = Gio.BusNameOwnerFlags.ALLOW_REPLACEMENT
+if replace:
+    flags |= Gio.BusNameOwnerFlags.REPLACE
+Gio.bus_own_name(Gio.BusType.SESSION, "org.freedesktop.Notifications", flags, bus, acquired,
+                 lost)
 GLib.io_add_watch(GLib.IOChannel.unix_new(sys.stdin.fileno()), GLib.PRIORITY_DEFAULT, GLib.IO_IN,
                   command)
 loop = GLib.MainLoop()

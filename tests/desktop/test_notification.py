@@ -44,11 +44,15 @@ class Daemon:
         if not wait_until(owned, timeout):
             raise HarnessError("%s did not take the notification service's name" % self.name)
 
-    def windows(self):
-        """Its notification windows on screen: [(x, y, w, h)]."""
+    def window_ids(self):
+        """Its notification windows on screen."""
         out = self.desk.x(["xdotool", "search", "--all", "--onlyvisible", *self.search],
                           check=False)
-        return [self.desk.geometry(int(w)) for w in out.split()]
+        return [int(w) for w in out.split()]
+
+    def windows(self):
+        """Its notification windows on screen: [(x, y, w, h)]."""
+        return [self.desk.geometry(w) for w in self.window_ids()]
 
     def showing(self):
         return len(self.windows())
@@ -101,9 +105,9 @@ class NotificationDaemon(Daemon):
         desk.spawn("notification-daemon", ["/usr/lib/notification-daemon/notification-daemon"])
         self.up()
 
-    def stop(self):
+    def stop(self, window=None):
         # The one button, "Stop", sits 78 px from the right and 39 px from the bottom.
-        x, y, w, h = self.windows()[0]
+        x, y, w, h = self.desk.geometry(window) if window else self.windows()[0]
         self.click(x + w - 78, y + h - 39)
 
     def show_timer(self):
@@ -123,9 +127,9 @@ class Xfce4Notifyd(Daemon):
         desk.spawn("xfce4-notifyd", ["/usr/lib/x86_64-linux-gnu/xfce4/notifyd/xfce4-notifyd"])
         self.up()
 
-    def stop(self):
+    def stop(self, window=None):
         # The last of the two buttons along the bottom.
-        x, y, w, h = self.windows()[0]
+        x, y, w, h = self.desk.geometry(window) if window else self.windows()[0]
         self.click(x + w - 72, y + h - 31)
 
     def show_timer(self):
@@ -139,7 +143,7 @@ class FakeService:
     command."""
 
     def __init__(self, desk, capabilities):
-        self.path = os.path.join(desk.root, "logs", "fake-notifications.out")
+        self.path = os.path.join(desk.root, "logs", "fake-notifications-%d.out" % len(desk.procs))
         self.proc = desk.spawn("fake-notifications", [PYTHON, FAKE_SERVICE, *capabilities],
                                stdout=open(self.path, "wb"), stdin=subprocess.PIPE)
         if not wait_until(lambda: {"ready": True} in self.records(), 10):
@@ -159,12 +163,16 @@ class FakeService:
         if not wait_until(lambda: {"done": line} in self.records(), 5):
             raise HarnessError("the fake service did not emit %r" % line)
 
+    def timer_notifies(self):
+        """The Notify calls from the timer, not from another program."""
+        return [c for c in self.calls("Notify") if c["app"] == "Corvana Timer"]
+
     def wait_notify(self, count, what):
-        """The count-th Notify call, once it has come."""
-        if not wait_until(lambda: len(self.calls("Notify")) >= count, SHOWN_S):
+        """The timer's count-th Notify call, once it has come."""
+        if not wait_until(lambda: len(self.timer_notifies()) >= count, SHOWN_S):
             raise AssertionError("%s: expected %d Notify calls within %.0f s, saw %s"
                                  % (what, count, SHOWN_S, self.calls("Notify")))
-        return self.calls("Notify")[count - 1]
+        return self.timer_notifies()[count - 1]
 
 
 class NotificationCase(scenario.DesktopCase):

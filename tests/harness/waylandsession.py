@@ -229,10 +229,12 @@ class Compositor(Session):
                     pass
         return "".join(out)
 
-    def spawn(self, name, cmd, env=None, **kw):
+    def spawn(self, name, cmd, env=None, stdout=None, **kw):
+        """Starts a process on the session; its stderr is logged, its stdout goes
+        to `stdout` (a file it gets a copy of) or nowhere."""
         logs = os.path.join(self.root, "logs")
         err = tempfile.NamedTemporaryFile(dir=logs, delete=False)
-        out = open(os.devnull, "wb")
+        out = stdout or open(os.devnull, "wb")
         try:
             proc = subprocess.Popen(cmd, env=env or self.env, stdout=out, stderr=err,
                                     start_new_session=True, preexec_fn=_die_with_parent, **kw)

@@ -610,6 +610,21 @@ EndSection
             raise HarnessError("dbus-daemon did not print its address")
         self.env["DBUS_SESSION_BUS_ADDRESS"] = addr
 
+    def restart_bus(self):
+        """Takes the session bus away, as a crash would, and starts another at the
+        same place. The programs on it see it go; the new one has another guid,
+        which the desktop's environment takes over for the tools started later."""
+        self.kill("dbus-daemon")
+        self._start_dbus()
+
+    def kill(self, name, sig=signal.SIGKILL):
+        """Ends the processes of the desktop started under a name (its X server,
+        its window manager...), as a crash would."""
+        for n, proc in self.procs:
+            if n == name and proc.poll() is None:
+                os.killpg(proc.pid, sig)
+                proc.wait(5)
+
     def _start_atspi(self):
         # Started up front, as on a real desktop: a program that looks at the
         # accessibility status finds the bus there and does not activate it

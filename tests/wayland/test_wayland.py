@@ -8,19 +8,28 @@ protocol (tests/wayland/wlkeys), which sway offers.
 """
 
 import glob
+import json
 import os
+import re
 import shutil
+import signal
 import subprocess
 import tempfile
 import unittest
 
 from harness.waylandsession import Compositor, HarnessError, unavailable, wait_for
+from harness.xsession import wait_until
 
 TIMER = os.environ.get("CORVANA_TIMER", "")
 APP_ID = "org.corvana.Timer"
 TITLE = "Corvana Timer"
 # evdev key codes
 KEY_2, KEY_ENTER, KEY_TAB, KEY_SPACE, KEY_LEFTSHIFT = 3, 28, 15, 57, 42
+FAKE_SERVICE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop",
+                            "fake_notifications.py")
+# Qt's last words when the display goes, on Wayland and on X11 (XWayland).
+WAYLAND_BROKE = re.compile(r"The Wayland connection broke\. Did the Wayland compositor die\?")
+X_BROKE = re.compile(r"The X11 connection broke")
 TOP_NOTE = ("X display \"%s\" cannot be opened (Authorization required, but no authorization "
             "protocol specified: XAUTHORITY is not set), so the timer runs on Wayland, where TOP "
             "cannot keep it above other windows")
@@ -121,6 +130,66 @@ def rows_with_ink(png):
         if sum(abs(a - b) for a, b in zip(rgb, background)) > 150:
             rows.add(y)
     return sorted(rows)
+
+
+class FakeService:
+    """tests/desktop/fake_notifications.py on the compositor's session bus."""
+
+    def __init__(self, comp):
+        self.path = os.path.join(comp.root, "logs", "fake-notifications.out")
+        self.proc = comp.spawn("fake-notifications", ["/usr/bin/python3", FAKE_SERVICE, "actions",
+                                                      "body"], stdout=open(self.path, "wb"),
+                               stdin=subprocess.PIPE)
+        wait_for(lambda: {"ready": True} in self.records(), 10,
+                 "fake notification service on the bus")
+
+    def records(self):
+        with open(self.path) as f:
+            return [json.loads(line) for line in f if line.strip()]
+
+    def calls(self, method):
+        return [r for r in self.records() if r.get("method") == method]
+
+
+class DisplayGoes(unittest.TestCase):
+    """The compositor killed during the alarm, natively on Wayland and through
+    XWayland: the program ends with status 1 and Qt's line, as before, and first
+    closes its notification on the service that outlives the display."""
+
+    def test_compositor_killed_closes_the_notification(self):
+        rows = [
+            ("weston", "weston", False, WAYLAND_BROKE),
+            ("sway", "sway", False, WAYLAND_BROKE),
+            ("weston's XWayland", "weston", True, X_BROKE),
+            ("sway's XWayland", "sway", True, X_BROKE),
+        ]
+        for what, kind, xwayland, last_words in rows:
+            with self.subTest(what):
+                if unavailable(kind):
+                    self.skipTest(unavailable(kind))
+                with Compositor(kind, xwayland=xwayland, accessibility=True) as comp:
+                    service = FakeService(comp)
+                    # Started counting two seconds.
+                    app = comp.spawn("corvana-timer", [TIMER, "2"])
+                    wait_for(lambda: service.calls("Notify"), 20, "%s: the alarm's notification"
+                             % what)
+                    n = service.calls("Notify")[0]["id"]
+                    os.killpg(comp.procs[0][1].pid, signal.SIGKILL)
+                    try:
+                        code = app.wait(10)
+                    except subprocess.TimeoutExpired:
+                        code = None
+                    lines = comp.log("corvana-timer").splitlines()
+                    self.assertEqual(1, code, "%s: expected exit status 1, saw %s; stderr %s"
+                                     % (what, code, lines))
+                    said = [line for line in lines if last_words.search(line)]
+                    self.assertTrue(said, "%s: expected Qt's line, saw %s" % (what, lines))
+                    # Closed before the end; the service prints as it takes a call.
+                    self.assertTrue(wait_until(lambda: service.calls("CloseNotification"), 1),
+                                    "%s: expected the notification closed as the program ended"
+                                    % what)
+                    self.assertEqual([n], [c["id"] for c in service.calls("CloseNotification")],
+                                     what)
 
 
 @skip_without("mutter")
