@@ -32,7 +32,6 @@ import os
 import re
 import shutil
 import subprocess
-import time
 
 from .desktop import Desktop
 from .xsession import HarnessError, wait_until
@@ -306,5 +305,28 @@ class Plasma(ShellDesktop):
         super().__init__(sound=sound, width=width, height=height)
         self.rootless = wayland
 
+    def _plasma_env(self):
+        self.env.update({"XDG_CURRENT_DESKTOP": "KDE", "KDE_FULL_SESSION": "true",
+                         "KDE_SESSION_VERSION": "5", "DESKTOP_SESSION": "plasma"})
+
     def _start_shell(self):
-        raise HarnessError("Plasma: not yet")
+        self._plasma_env()
+        if self.wayland:
+            raise HarnessError("Plasma on Wayland: not yet")
+        self._start_x()
+        self._start_dbus()
+        self.spawn("kwin_x11", ["kwin_x11", "--replace"])
+        self._wait_wm("kwin_x11")
+        self.spawn("kded5", ["kded5"])
+        self.spawn("plasmashell", ["plasmashell", "--no-respawn"],
+                   env=dict(self.env, QT_QPA_PLATFORM="xcb"))
+        if not self._wait_name("org.freedesktop.Notifications", 60):
+            raise HarnessError("plasmashell did not take the notification service: %s"
+                               % self.log("plasmashell")[-2000:])
+
+    def qdbus(self, *args, check=True):
+        return self.x(["qdbus", *args], check=check).strip()
+
+    def kwin_script(self, js):
+        """Runs a KWin script; returns the lines it printed (print())."""
+        raise HarnessError("not yet")
