@@ -271,10 +271,12 @@ class GnomeShell(ShellDesktop):
     # -- the message tray -------------------------------------------------
 
     def banners(self):
-        """The banner showing now: [{"title", "body", "actions", "rect"}], one at most."""
+        """The banner showing now, once it has come in all the way (its buttons then
+        where they stay): [{"title", "body", "actions", "rect"}], one at most."""
         return self.eval(
             "(() => { const t = imports.ui.main.messageTray;"
             " const b = t._banner; if (!b || !t._notification) return [];"
+            " if (t._notificationState !== imports.ui.messageTray.State.SHOWN) return [];"
             " const [x, y] = b.get_transformed_position();"
             " const [w, h] = b.get_transformed_size();"
             " const buttons = b._buttonBox ? b._buttonBox.get_children().map(c => {"
@@ -288,6 +290,24 @@ class GnomeShell(ShellDesktop):
         """The notifications waiting for the banner: [(title, body)]."""
         return [tuple(n) for n in self.eval("imports.ui.main.messageTray._notificationQueue"
                                             ".map(n => [n.title, n.bannerBodyText])")]
+
+    MESSAGE_LIST = "Main.panel.statusArea.dateMenu._messageList._notificationSection._messages"
+
+    def open_message_list(self):
+        """Opens the clock's drop-down, which lists the notifications; waits until it shows."""
+        self.eval("Main.panel.statusArea.dateMenu.menu.open(); true")
+        if not wait_until(lambda: self.message_list_open() and self.listed(), 5):
+            raise HarnessError("the clock's drop-down did not open, or lists nothing")
+
+    def message_list_open(self):
+        return self.eval("Main.panel.statusArea.dateMenu.menu.isOpen")
+
+    def listed(self):
+        """The notifications the drop-down lists: [{"title", "rect"}], where shown."""
+        return self.eval(
+            "%s.filter(m => m.mapped).map(m => { const [x, y] = m.get_transformed_position();"
+            " const [w, h] = m.get_transformed_size();"
+            " return {title: m.notification.title, rect: [x, y, w, h]}; })" % self.MESSAGE_LIST)
 
     def notifications(self):
         """Every notification the tray holds: [(title, body)], source by source."""
@@ -327,6 +347,38 @@ class Plasma(ShellDesktop):
     def qdbus(self, *args, check=True):
         return self.x(["qdbus", *args], check=check).strip()
 
-    def kwin_script(self, js):
-        """Runs a KWin script; returns the lines it printed (print())."""
-        raise HarnessError("not yet")
+    # -- input ------------------------------------------------------------
+
+    def click(self, x, y, button=1):
+        """A click at (x, y) of the screen; the pointer then rests in a corner."""
+        self.x(["xdotool", "mousemove", str(x), str(y), "click", str(button),
+                "mousemove", str(self.width - 1), str(self.height // 2)])
+
+    def key(self, *keysyms):
+        self.x(["xdotool", "key", "--delay", "40", *keysyms])
+
+    # -- the notifications' popups ----------------------------------------
+
+    def popups(self):
+        """plasmashell's notification popups on screen: [(window, (x, y, w, h))]."""
+        out = self.x(["xdotool", "search", "--onlyvisible", "--class", "^plasmashell$"],
+                     check=False)
+        found = []
+        for w in out.split():
+            if "_NET_WM_WINDOW_TYPE_NOTIFICATION" in self.xprop(int(w), "_NET_WM_WINDOW_TYPE"):
+                found.append((int(w), self.geometry(int(w))))
+        return found
+
+    # Where a popup's controls are, from its corners, as Plasma 5.27's Breeze draws
+    # them: the first action's button at the bottom right, the close button (x) at
+    # the top right.
+    POPUP_SPOTS = {"Stop": (-27, -20), "close": (-16, 15)}
+
+    def click_popup(self, what):
+        """Clicks a control of the one popup showing: "Stop" or "close"."""
+        shown = self.popups()
+        if len(shown) != 1:
+            raise HarnessError("expected one notification popup, saw %s" % shown)
+        x, y, w, h = shown[0][1]
+        dx, dy = self.POPUP_SPOTS[what]
+        self.click(x + w + dx if dx < 0 else x + dx, y + h + dy if dy < 0 else y + dy)
