@@ -111,9 +111,18 @@ class GnomeCase(ShellCase):
     def stop_on_the_banner(self):
         app = self.launch()
         other, typed = self.typing_elsewhere(app)
-        shown = self.banner_at_the_alarm(app)
-        stop = [a for b in shown for a in b["actions"] if a["label"] == "Stop"]
-        self.assertTrue(stop, "expected the alarm's banner with Stop, saw %s" % shown)
+        self.banner_at_the_alarm(app)
+        # Whatever banner comes first, the user moves the mouse until the alarm's shows.
+        moves = iter(range(10**6))
+
+        def stop_shown():
+            found = [a for b in self.desk.banners() for a in b["actions"] if a["label"] == "Stop"]
+            if not found:
+                self.desk.move_pointer(600 + next(moves) % 2 * 40, 600)
+            return found
+        stop = wait_until(stop_shown, 2 * SHOWN_S, 0.3)
+        self.assertTrue(stop, "expected the alarm's banner with Stop, saw %s"
+                        % self.desk.banners())
         x, y, w, h = stop[0]["rect"]
         self.desk.click(x + w // 2, y + h // 2)
         app.wait_for(lambda v: v.caption == "RUN", "the alarm acknowledged by Stop",
