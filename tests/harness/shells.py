@@ -319,9 +319,11 @@ class GnomeShell(ShellDesktop):
 class Plasma(ShellDesktop):
     prefix = "corvana-plasma-"
 
-    def __init__(self, wayland=False, sound=False, width=1280, height=800):
+    # outputs: kwin_wayland's virtual outputs, side by side, each width x height.
+    def __init__(self, wayland=False, sound=False, width=1280, height=800, outputs=1):
         self.kind = "plasma-wayland" if wayland else "plasma-x11"
         self.wayland = wayland
+        self.outputs = outputs
         super().__init__(sound=sound, width=width, height=height)
         self.rootless = wayland
 
@@ -332,20 +334,83 @@ class Plasma(ShellDesktop):
     def _start_shell(self):
         self._plasma_env()
         if self.wayland:
-            raise HarnessError("Plasma on Wayland: not yet")
-        self._start_x()
-        self._start_dbus()
-        self.spawn("kwin_x11", ["kwin_x11", "--replace"])
-        self._wait_wm("kwin_x11")
-        self.spawn("kded5", ["kded5"])
-        self.spawn("plasmashell", ["plasmashell", "--no-respawn"],
-                   env=dict(self.env, QT_QPA_PLATFORM="xcb"))
+            self._start_dbus()
+            self._start_kwin_wayland()
+            shell_env = dict(self.env, QT_QPA_PLATFORM="wayland")
+        else:
+            self._start_x()
+            self._start_dbus()
+            self.spawn("kwin_x11", ["kwin_x11", "--replace"])
+            self._wait_wm("kwin_x11")
+            shell_env = dict(self.env, QT_QPA_PLATFORM="xcb")
+        # What the bus starts on demand (kactivitymanagerd, which plasmashell
+        # needs) runs on the shell's display too.
+        self.x(["dbus-update-activation-environment", *(
+            "%s=%s" % (k, shell_env[k]) for k in ("DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY",
+                                                  "QT_QPA_PLATFORM") if shell_env.get(k))])
+        self.spawn("kded5", ["kded5"], env=shell_env)
+        self.spawn("plasmashell", ["plasmashell", "--no-respawn"], env=shell_env)
         if not self._wait_name("org.freedesktop.Notifications", 60):
             raise HarnessError("plasmashell did not take the notification service: %s"
                                % self.log("plasmashell")[-2000:])
 
+    def _start_kwin_wayland(self):
+        """kwin_wayland on virtual outputs with XWayland. The installed binary
+        carries a file capability (cap_sys_resource) that a container may refuse
+        to grant: a copy without it runs, and KWin does without. KWin names
+        XWayland's display and cookie to the command it starts for the session,
+        which writes its environment down."""
+        kwin = os.path.join(self.root, "kwin_wayland")
+        shutil.copy(shutil.which("kwin_wayland"), kwin)
+        told = os.path.join(self.root, "kwin-session.env")
+        self.spawn("kwin_wayland", [
+            kwin, "--virtual", "--xwayland", "--no-lockscreen", "--no-global-shortcuts",
+            "--width", str(self.width // self.outputs), "--height", str(self.height),
+            "--output-count", str(self.outputs), "--socket", "wayland-corvana",
+            "--exit-with-session", "sh -c 'env > \"$0.partial\" && mv \"$0.partial\" "
+            "\"$0\" && exec sleep infinity' %s" % told])
+        if not wait_until(lambda: os.path.exists(told), 60):
+            raise HarnessError("kwin_wayland did not start its session: %s"
+                               % self.log("kwin_wayland")[-2000:])
+        with open(told) as f:
+            session = dict(line.split("=", 1) for line in f.read().splitlines() if "=" in line)
+        for name in ("DISPLAY", "WAYLAND_DISPLAY"):
+            if not session.get(name):
+                raise HarnessError("kwin_wayland's session has no %s" % name)
+            self.env[name] = session[name]
+        if session.get("XAUTHORITY"):
+            self.env["XAUTHORITY"] = session["XAUTHORITY"]
+        self.display = self.env["DISPLAY"]
+        self._wait_wm("kwin_wayland")
+
     def qdbus(self, *args, check=True):
         return self.x(["qdbus", *args], check=check).strip()
+
+    def kwin_script(self, js, timeout=10):
+        """Runs JavaScript as a KWin script (its `workspace` holds the windows: a
+        window's keepAbove, caption, frameGeometry...); returns the value of the
+        script's last expression as JSON keeps it. KWin prints what a script tells
+        it on its stderr, where the value is read back."""
+        self._scripts = getattr(self, "_scripts", 0) + 1
+        mark = "corvana-script-%d:" % self._scripts
+        path = os.path.join(self.root, "kwin-script-%d.js" % self._scripts)
+        with open(path, "w") as f:
+            f.write("print(%s + JSON.stringify((function () { return eval(%s); })()));\n"
+                    % (json.dumps(mark), json.dumps(js)))
+        kwin = "kwin_wayland" if self.wayland else "kwin_x11"
+        number = self.qdbus("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.loadScript",
+                            path, "corvana-%d" % self._scripts)
+        if not number.isdigit():
+            raise HarnessError("KWin did not load the script: %s" % number)
+        for obj in ("/Scripting/Script%s" % number, "/%s" % number):
+            if self.qdbus("org.kde.KWin", obj, "org.kde.kwin.Script.run", check=False) == "":
+                break
+        found = wait_until(lambda: re.search(re.escape(mark) + r"(.*)", self.log(kwin)), timeout)
+        self.qdbus("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.unloadScript",
+                   "corvana-%d" % self._scripts, check=False)
+        if not found:
+            raise HarnessError("the KWin script told nothing: %s" % self.log(kwin)[-1000:])
+        return json.loads(found.group(1))
 
     # -- input ------------------------------------------------------------
 
