@@ -182,14 +182,13 @@ class GnomeX11(GnomeCase):
         self.click_in_the_message_list()
 
 
-@skip_without("plasma-x11")
-class PlasmaX11(ShellCase):
-    kind = "plasma-x11"
+class PlasmaCase(ShellCase):
+    wayland = False
 
     def session(self, width, height, sound):
-        return Plasma(wayland=False, sound=sound, width=width, height=height)
+        return Plasma(wayland=self.wayland, sound=sound, width=width, height=height)
 
-    def test_plasma_x11_stop_and_close_on_the_popup_leave_the_keyboard_where_it_was(self):
+    def stop_and_close_on_the_popup(self):
         # Stop acknowledges the alarm; the close button only closes the popup.
         editor = self.desk.typing_window("Editor")[1:]
         for control, caption in (("Stop", "RUN"), ("close", "STP")):
@@ -206,6 +205,26 @@ class PlasmaX11(ShellCase):
                              % (control, caption), timeout=SHOWN_S)
                 self.assertKeysGoOn(other, typed, "after %s on the popup" % control)
                 self.desk.stop(app.proc)
+
+
+@skip_without("plasma-x11")
+class PlasmaX11(PlasmaCase):
+    kind = "plasma-x11"
+
+    def test_plasma_x11_stop_and_close_on_the_popup_leave_the_keyboard_where_it_was(self):
+        self.stop_and_close_on_the_popup()
+
+
+@skip_without("plasma-wayland")
+class PlasmaWayland(PlasmaCase):
+    """kwin_wayland with XWayland, the timer on X11 through it; clicks and keys through
+    KWin's fake input."""
+
+    kind = "plasma-wayland"
+    wayland = True
+
+    def test_plasma_wayland_stop_and_close_on_the_popup_leave_the_keyboard_where_it_was(self):
+        self.stop_and_close_on_the_popup()
 
 
 if __name__ == "__main__":

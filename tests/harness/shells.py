@@ -362,6 +362,7 @@ class Plasma(ShellDesktop):
         which writes its environment down."""
         kwin = os.path.join(self.root, "kwin_wayland")
         shutil.copy(shutil.which("kwin_wayland"), kwin)
+        self._allow_fake_input()
         told = os.path.join(self.root, "kwin-session.env")
         self.spawn("kwin_wayland", [
             kwin, "--virtual", "--xwayland", "--no-lockscreen", "--no-global-shortcuts",
@@ -382,6 +383,22 @@ class Plasma(ShellDesktop):
             self.env["XAUTHORITY"] = session["XAUTHORITY"]
         self.display = self.env["DISPLAY"]
         self._wait_wm("kwin_wayland")
+
+    def _allow_fake_input(self):
+        """KWin finds the programs it lets use fake input by their desktop files:
+        one for the helper, in a data folder of the session's own."""
+        helper = os.environ.get("CORVANA_KWINFAKE")
+        if not helper or not os.access(helper, os.X_OK):
+            return
+        self.fake_input = os.path.realpath(helper)
+        apps = os.path.join(self._dir("share"), "applications")
+        os.makedirs(apps, exist_ok=True)
+        with open(os.path.join(apps, "org.corvana.TestInput.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Test input\nNoDisplay=true\n"
+                    "Exec=\"%s\"\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n"
+                    % self.fake_input)
+        self.env["XDG_DATA_DIRS"] = (os.path.join(self.root, "share") +
+                                     ":/usr/local/share:/usr/share")
 
     def qdbus(self, *args, check=True):
         return self.x(["qdbus", *args], check=check).strip()
@@ -414,18 +431,44 @@ class Plasma(ShellDesktop):
 
     # -- input ------------------------------------------------------------
 
+    # evdev key codes of the keys the tests type on Wayland, by X keysym name.
+    EVDEV = dict({c: n for n, c in enumerate("1234567890", 2)},
+                 **{c: n for row, first in (("qwertyuiop", 16), ("asdfghjkl", 30),
+                                            ("zxcvbnm", 44)) for n, c in enumerate(row, first)},
+                 Tab=15, space=57, Return=28, Escape=1)
+
+    def _fake(self, *args):
+        helper = getattr(self, "fake_input", None)
+        if not helper:
+            raise HarnessError("CORVANA_KWINFAKE must name the fake input helper to give "
+                               "input on kwin_wayland")
+        self.x([helper, *args])
+
     def click(self, x, y, button=1):
-        """A click at (x, y) of the screen; the pointer then rests in a corner."""
+        """A left click at (x, y) of the screen; the pointer then rests at the right edge."""
+        if self.wayland:
+            self._fake("click", str(x), str(y))
+            self._fake("move", str(self.width - 1), str(self.height // 2))
+            return
         self.x(["xdotool", "mousemove", str(x), str(y), "click", str(button),
                 "mousemove", str(self.width - 1), str(self.height // 2)])
 
     def key(self, *keysyms):
+        if self.wayland:
+            self._fake("key", *(str(self.EVDEV[k]) for k in keysyms))
+            return
         self.x(["xdotool", "key", "--delay", "40", *keysyms])
 
     # -- the notifications' popups ----------------------------------------
 
     def popups(self):
-        """plasmashell's notification popups on screen: [(window, (x, y, w, h))]."""
+        """plasmashell's notification popups on screen: [(window, (x, y, w, h))], the
+        window an X window id on X11, KWin's name for it on Wayland."""
+        if self.wayland:
+            return [(w, tuple(g)) for w, g in self.kwin_script(
+                "workspace.clientList().filter(c => c.notification || c.criticalNotification)"
+                ".map(c => [c.internalId.toString(), [c.frameGeometry.x, c.frameGeometry.y,"
+                " c.frameGeometry.width, c.frameGeometry.height]])")]
         out = self.x(["xdotool", "search", "--onlyvisible", "--class", "^plasmashell$"],
                      check=False)
         found = []
