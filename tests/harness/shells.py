@@ -294,9 +294,16 @@ class GnomeShell(ShellDesktop):
     MESSAGE_LIST = "Main.panel.statusArea.dateMenu._messageList._notificationSection._messages"
 
     def open_message_list(self):
-        """Opens the clock's drop-down, which lists the notifications; waits until it shows."""
+        """Opens the clock's drop-down, which lists the notifications; waits until it
+        shows, its entries in the places they stay (it slides open)."""
         self.eval("Main.panel.statusArea.dateMenu.menu.open(); true")
-        if not wait_until(lambda: self.message_list_open() and self.listed(), 5):
+        last = [None]
+
+        def settled():
+            now = self.message_list_open() and self.listed()
+            still, last[0] = now and now == last[0], now
+            return still
+        if not wait_until(settled, 5, 0.1):
             raise HarnessError("the clock's drop-down did not open, or lists nothing")
 
     def message_list_open(self):
