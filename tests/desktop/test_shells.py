@@ -145,8 +145,11 @@ class GnomeCase(ShellCase):
         self.assertTrue(wait_until(lambda: (self.desk.active_window(), self.desk.focus_window())
                                    == (app.window, app.window), SHOWN_S),
                         "expected the timer %#x active with the focus after the click, saw "
-                        "active %#x, focus %#x" % (app.window, self.desk.active_window() or 0,
-                                                   self.desk.focus_window() or 0))
+                        "active %#x, focus %#x (the shell's: %s), the tray holding %s"
+                        % (app.window, self.desk.active_window() or 0,
+                           self.desk.focus_window() or 0, self.desk.eval(
+                               "global.display.focus_window?.title ?? null"),
+                           self.desk.notifications()))
         self.assertEqual("STP", app.view().caption, "expected the alarm still on")
         # The keyboard reaches the timer: Tab Tab from TOP to STP, Space on it.
         self.desk.key("Tab", "Tab", "space")
