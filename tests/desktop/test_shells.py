@@ -47,8 +47,9 @@ class ShellCase(scenario.DesktopCase):
         the keys that window has had."""
         other, typed = editor or self.desk.typing_window("Editor")[1:]
         self.start_countdown(app, ["3"])
+        # Off the screen's middle, where the timer is.
         x, y, w, h = self.desk.geometry(other)
-        self.desk.click(x + w // 2, y + h // 2)
+        self.desk.click(x + w // 4, y + h // 4)
         self.assertTrue(wait_until(lambda: self.desk.active_window() == other, SHOWN_S),
                         "expected the other window active after a click on it")
         # XWayland hands the keyboard over a moment after the shell activates the
@@ -192,10 +193,18 @@ class PlasmaCase(ShellCase):
         return Plasma(wayland=self.wayland, sound=sound, width=width, height=height)
 
     def stop_and_close_on_the_popup(self):
-        # Stop acknowledges the alarm; the close button only closes the popup.
+        # Stop acknowledges the alarm; the close button only closes the popup. Last,
+        # the other window fullscreen, as a video or a talk would be: it stays in front.
         editor = self.desk.typing_window("Editor")[1:]
-        for control, caption in (("Stop", "RUN"), ("close", "STP")):
-            with self.subTest(control):
+        rows = [("Stop", "RUN", False), ("close", "STP", False), ("Stop", "RUN", True)]
+        for control, caption, fullscreen in rows:
+            what = control + (" over a fullscreen window" if fullscreen else "")
+            with self.subTest(what):
+                if fullscreen:
+                    self.desk.x(["wmctrl", "-i", "-r", "%#x" % editor[0], "-b",
+                                 "add,fullscreen"])
+                    self.assertTrue(wait_until(lambda: self.fullscreen(editor[0]), SHOWN_S),
+                                    "expected the other window fullscreen")
                 app = self.launch()
                 other, typed = self.typing_elsewhere(app, editor)
                 self.run_to_alarm(app, start=lambda: None)
@@ -203,11 +212,20 @@ class PlasmaCase(ShellCase):
                                 "expected the alarm's popup, saw %s" % self.desk.popups())
                 self.desk.click_popup(control)
                 self.assertTrue(wait_until(lambda: not self.desk.popups(), SHOWN_S),
-                                "%s: expected the popup gone" % control)
+                                "%s: expected the popup gone" % what)
                 app.wait_for(lambda v: v.caption == caption, "%s: caption %s after the click"
-                             % (control, caption), timeout=SHOWN_S)
-                self.assertKeysGoOn(other, typed, "after %s on the popup" % control)
+                             % (what, caption), timeout=SHOWN_S)
+                self.assertKeysGoOn(other, typed, "after %s on the popup" % what)
+                if fullscreen:
+                    stacking = self.desk.stacking()
+                    self.assertGreater(stacking.index(other), stacking.index(app.window),
+                                       "%s: expected the fullscreen window still above the "
+                                       "timer" % what)
                 self.desk.stop(app.proc)
+
+    def fullscreen(self, window):
+        x, y, w, h = self.desk.geometry(window)
+        return (w, h) == (self.desk.width, self.desk.height)
 
 
 @skip_without("plasma-x11")
