@@ -258,16 +258,20 @@ void AlarmAttention::setAlarm(bool on) {
     }
     if (m_x11) {
         if (on) {
-            // Every workspace first: a window manager shows a minimised
-            // window again only on the workspace the user is on.
+            // Every workspace first, for a window on another one: a window
+            // manager shows a minimised window again only on the workspace
+            // the user is on. One already there stays where it is: KWin and
+            // mutter make a window just put on every workspace the next in
+            // line for the focus, which a notification's popup or banner
+            // then hands it as it closes after a click on Stop.
             const std::uint32_t desktop = m_x11->desktop();
-            m_madeSticky = desktop != AllDesktops;
+            const std::uint32_t current = m_x11->currentDesktop();
+            m_madeSticky = desktop != AllDesktops && desktop != current;
             if (m_madeSticky) {
                 // Some (fluxbox) leave a window they put on every workspace
                 // hidden until the user changes workspace; all show one moved
                 // to the workspace in view.
-                const std::uint32_t current = m_x11->currentDesktop();
-                if (current != desktop && current != AllDesktops) m_x11->moveToDesktop(current);
+                if (current != AllDesktops) m_x11->moveToDesktop(current);
                 m_x11->moveToDesktop(AllDesktops);
             }
             // Some window managers (openbox) give the focus to a window they

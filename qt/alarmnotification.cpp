@@ -56,7 +56,11 @@ AlarmNotification::~AlarmNotification() {
 void AlarmNotification::show(const QString &summary, const QString &body) {
     // A window drawn off any screen has no desktop whose user could be told.
     const QString platform = QGuiApplication::platformName();
-    if (platform == u"offscreen"_s || platform == u"minimal"_s) return;
+    if (platform == u"offscreen"_s || platform == u"minimal"_s) {
+        ++m_shown;
+        Q_EMIT answered();
+        return;
+    }
     if (!m_thread) {
         // Pixmaps belong to the GUI thread: the icon goes over as an image.
         const QIcon icon = QGuiApplication::windowIcon();
@@ -68,6 +72,7 @@ void AlarmNotification::show(const QString &summary, const QString &body) {
         m_client = new NotificationClient;
         m_client->moveToThread(m_thread);
         connect(m_client, &NotificationClient::acted, this, &AlarmNotification::acted);
+        connect(m_client, &NotificationClient::answered, this, &AlarmNotification::onAnswered);
         m_thread->start();
         m_displayLost = std::make_unique<DisplayLostHook>([this] { closeBeforeTheEnd(); });
     }
@@ -102,6 +107,10 @@ void AlarmNotification::closeBeforeTheEnd() {
         },
         Qt::QueuedConnection);
     done->tryAcquire(1, DisplayLostWaitMs);
+}
+
+void AlarmNotification::onAnswered(quint64 shown) {
+    if (shown == m_shown) Q_EMIT answered();
 }
 
 void AlarmNotification::acted(quint64 shown, NotificationAction action, const QString &token) {

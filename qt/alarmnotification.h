@@ -50,6 +50,10 @@ public:
     void close();
 
 Q_SIGNALS:
+    // The service has answered the notification shown last (taken it or
+    // refused it), or there is none to ask: what the desktop shows from now
+    // on comes after it.
+    void answered();
     // Stop was pressed on the notification.
     void stopClicked();
     // The notification's body was clicked. The token is the activation token
@@ -58,6 +62,7 @@ Q_SIGNALS:
 
 private:
     void acted(quint64 shown, NotificationAction action, const QString &token);
+    void onAnswered(quint64 shown);
     // Closes the notification and waits a moment until the service has it.
     void closeBeforeTheEnd();
 

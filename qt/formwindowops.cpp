@@ -23,6 +23,10 @@ QString toQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// A notification service answers within milliseconds; one that does not
+// answer holds the window's request for attention back no longer than this.
+constexpr int AttentionFallbackMs = 1000;
+
 }  // namespace
 
 FormWindowOps::FormWindowOps(QWidget &form, Ui::TMainForm &ui, DeadlineTimer &timerSec,
@@ -35,7 +39,13 @@ FormWindowOps::FormWindowOps(QWidget &form, Ui::TMainForm &ui, DeadlineTimer &ti
       m_appearance(appearance),
       m_layout(layout),
       m_tone(tone),
-      m_notification(notification) {}
+      m_notification(notification) {
+    m_attentionFallback.setSingleShot(true);
+    m_attentionFallback.setInterval(AttentionFallbackMs);
+    m_attentionFallback.callOnTimeout(&m_form, [this] { attentionDue(); });
+    QObject::connect(&m_notification, &AlarmNotification::answered, &m_form,
+                     [this] { attentionDue(); });
+}
 
 void FormWindowOps::setTimeField(TimeField field, std::string_view text) {
     QLabel *label = field == TimeField::Hours     ? m_ui.LabHH
@@ -98,16 +108,31 @@ void FormWindowOps::userAsked(const std::function<void()> &bring) {
 }
 
 void FormWindowOps::callAttention(bool on) {
-    if (!m_attention && !on) return;
-    if (!m_attention) m_attention = new AlarmAttention(m_form);
-    m_attention->setAlarm(on);
-    if (on)
+    if (on) {
+        // The notification first: GNOME Shell shows one banner at a time, and
+        // a window asking for attention gets a banner of its own there,
+        // without Stop, which would hold the alarm's back until the user
+        // moves.
+        m_attentionWaits = true;
+        m_attentionFallback.start();
         // The display shows the full duration again by now.
         m_notification.show(
             toQString(texts::AlarmNotice),
             m_ui.LabHH->text() + u':' + m_ui.LabMM->text() + u':' + m_ui.LabSS->text());
-    else
-        m_notification.close();
+        return;
+    }
+    m_attentionWaits = false;
+    m_attentionFallback.stop();
+    m_notification.close();
+    if (m_attention) m_attention->setAlarm(false);
+}
+
+void FormWindowOps::attentionDue() {
+    if (!m_attentionWaits) return;
+    m_attentionWaits = false;
+    m_attentionFallback.stop();
+    if (!m_attention) m_attention = new AlarmAttention(m_form);
+    m_attention->setAlarm(true);
 }
 
 void FormWindowOps::beep(unsigned frequencyHz, unsigned durationMs) {

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QTimer>
 #include <functional>
 
 #include "windowops.h"
 
-class QTimer;
 class QWidget;
 
 namespace Ui {
@@ -49,6 +49,9 @@ public:
     void userAsked(const std::function<void()> &bring);
 
 private:
+    // The window asks the desktop for attention once the alarm's notification is there.
+    void attentionDue();
+
     QWidget &m_form;
     Ui::TMainForm &m_ui;
     DeadlineTimer &m_timerSec;
@@ -63,6 +66,10 @@ private:
     Announcement *m_announcement = nullptr;
     // Made at the first alarm: nothing of theirs runs at start-up.
     AlarmAttention *m_attention = nullptr;
+    // The alarm is on and the window has not asked for attention yet.
+    bool m_attentionWaits = false;
+    // How long the window waits for a notification service that does not answer.
+    QTimer m_attentionFallback;
 };
 
 }  // namespace corvana::qt

@@ -26,6 +26,12 @@ const auto AppName = u"Corvana Timer"_s;
 // The service's name for a click on the body; the other is the program's own.
 const auto DefaultAction = u"default"_s;
 const auto StopAction = u"stop"_s;
+// The service that brings the application itself on a click, in its banner
+// and in its message list alike, where the notification has no default
+// action. With one, the click in the list reported it and left the list
+// open over the timer, with the focus elsewhere: GNOME Shell 43, which sends
+// no activation token either.
+const auto ActivatesItself = u"gnome-shell"_s;
 // Critical: desktops show it over fullscreen windows and keep it until it is closed.
 constexpr uchar UrgencyCritical = 2;
 constexpr qint32 NeverExpires = 0;
@@ -92,7 +98,10 @@ void NotificationClient::show(const Request &request) {
     m_request = request;
     m_dismissed = false;
     // The first use connects to the bus, which waits: this is why it runs here.
-    if (connectBus()) notify();
+    if (connectBus())
+        notify();
+    else
+        Q_EMIT answered(request.shown);
 }
 
 void NotificationClient::close() {
@@ -242,11 +251,34 @@ void NotificationClient::notify() {
                 }
                 // A service that cannot tell still gets the notification.
                 const QDBusPendingReply<QStringList> reply = *finished;
-                send(reply.isValid() && reply.value().contains(u"actions"_s));
+                if (reply.isValid() && reply.value().contains(u"actions"_s))
+                    askServer();
+                else
+                    send(Actions::None);
             });
 }
 
-void NotificationClient::send(bool actions) {
+void NotificationClient::askServer() {
+    auto *server = new QDBusPendingCallWatcher(
+        m_bus->asyncCall(call(Service, u"GetServerInformation"_s), NotifyTimeoutMs), this);
+    m_capabilities = server;
+    const quint64 changes = m_ownerChanges;
+    connect(server, &QDBusPendingCallWatcher::finished, this,
+            [this, changes](QDBusPendingCallWatcher *finished) {
+                finished->deleteLater();
+                if (finished != m_capabilities) return;
+                m_capabilities = nullptr;
+                if (changes != m_ownerChanges) {
+                    if (m_nameOwner && !m_nameOwner->isEmpty()) notify();
+                    return;
+                }
+                const QDBusPendingReply<QString> reply = *finished;
+                send(reply.isValid() && reply.value() == ActivatesItself ? Actions::Stop
+                                                                         : Actions::StopAndShow);
+            });
+}
+
+void NotificationClient::send(Actions actions) {
     const Request &request = *m_request;
     QDBusMessage notify = call(Service, u"Notify"_s);
     QVariantMap hints{{u"urgency"_s, QVariant::fromValue(UrgencyCritical)},
@@ -258,9 +290,9 @@ void NotificationClient::send(bool actions) {
         hints.insert(u"image_data"_s, data);
     }
     QStringList actionList;
-    if (actions)
-        actionList = {DefaultAction, toQString(texts::NotificationShow), StopAction,
-                      toQString(texts::NotificationStop)};
+    if (actions == Actions::StopAndShow)
+        actionList = {DefaultAction, toQString(texts::NotificationShow)};
+    if (actions != Actions::None) actionList << StopAction << toQString(texts::NotificationStop);
     notify << AppName << uint(0) << request.iconName << request.summary << request.body
            << actionList << hints << NeverExpires;
     auto *watcher = new QDBusPendingCallWatcher(m_bus->asyncCall(notify, NotifyTimeoutMs), this);
@@ -275,6 +307,7 @@ void NotificationClient::shown(QDBusPendingCallWatcher &watcher, quint64 changes
     const QDBusPendingReply<uint> reply = watcher;
     const bool current = &watcher == m_pending;
     if (current) m_pending = nullptr;
+    if (current && m_request) Q_EMIT answered(m_request->shown);
     if (reply.isValid() && current && givenByOwner(reply.reply())) {
         m_id = reply.value();
         m_owner = reply.reply().service();

@@ -59,6 +59,9 @@ public:
 Q_SIGNALS:
     // The user acted on the notification shown as number `shown`.
     void acted(quint64 shown, NotificationAction action, const QString &token);
+    // The service answered the notification shown as number `shown` (took it
+    // or refused it), or there is no bus to ask.
+    void answered(quint64 shown);
 
 private Q_SLOTS:
     // Every application's notifications are reported to every listener:
@@ -84,10 +87,18 @@ private:
 
     void ownerChanged(const QString &, const QString &oldOwner, const QString &newOwner);
 
+    // The actions a notification carries: none where the service shows
+    // none; Stop alone where the service brings the application itself on a
+    // click; else Stop and a click on the body (Show).
+    enum class Actions { None, Stop, StopAndShow };
+
     // Asks the service's capabilities, then shows the notification requested.
     void notify();
 
-    void send(bool actions);
+    // Asks the service's name, to know whether it brings the application itself.
+    void askServer();
+
+    void send(Actions actions);
 
     void shown(QDBusPendingCallWatcher &watcher, quint64 changes);
 
