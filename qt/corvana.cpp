@@ -91,6 +91,7 @@ void TMainForm::BtnClearClick() { corvana::BtnClearClick(m_ops); }
 void TMainForm::TimerSecTimer() { corvana::TimerSecTimer(m_ops); }
 void TMainForm::TimerBeepTimer() { corvana::TimerBeepTimer(m_ops); }
 void TMainForm::CBTopClick() { corvana::CBTopClick(m_ops); }
+void TMainForm::FormLayerChange(bool onTop) { corvana::FormLayerChange(m_ops, onTop); }
 void TMainForm::NotificationStopClick() { corvana::NotificationStopClick(m_ops); }
 // The user asked for the window: it comes with the keyboard focus, even while
 // the alarm would still have it refuse the focus.
