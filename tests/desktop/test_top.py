@@ -1,10 +1,11 @@
 # SPDX-License-Identifier: MIT
-"""TOP ticked by the user moves the window between the layers, in place."""
+"""TOP ticked by the user moves the window between the layers, in place; and
+TOP shows the layer the window manager keeps the window in, whoever asked."""
 
 import unittest
 
 from harness import scenario
-from harness.desktop import wait_until
+from harness.desktop import Desktop, wait_until
 
 
 class Top(scenario.DesktopCase):
@@ -45,6 +46,62 @@ class Top(scenario.DesktopCase):
                                      % (ticked, "above" if ticked else "below",
                                         [hex(w) for w in stacking], app.window))
                 self.desk.stop(app.proc)
+
+
+class FollowsTheWindowManager(scenario.DesktopCase):
+    """Keep Above set or cleared from outside (a pager's request, as wmctrl sends
+    it and the window menus of KWin and mutter make it) shows in TOP, and the
+    next click on TOP starts from there."""
+    sound = False
+
+    def setUp(self):
+        pass  # each window manager has a desktop of its own
+
+    def test_top_follows_openbox(self):
+        self.check_follows("openbox")
+
+    def test_top_follows_kwin(self):
+        self.check_follows("kwin_x11")
+
+    def test_top_follows_mutter(self):
+        self.check_follows("mutter")
+
+    def check_follows(self, wm):
+        self.desk = self.enterContext(Desktop(sound=False, wm=wm))
+        app = self.launch()
+
+        def outside(change):
+            self.desk.x(["wmctrl", "-i", "-r", "%#x" % app.window, "-b", change + ",above"])
+
+        def expect(ticked, what):
+            app.wait_for(lambda v: v.top == ticked, "%s: TOP %s" % (what, "ticked" if ticked
+                                                                     else "clear"))
+            self.assertTrue(wait_until(lambda: app.above() == ticked, 3),
+                            "%s under %s: expected _NET_WM_STATE_ABOVE %s, saw %s"
+                            % (what, wm, "set" if ticked else "clear",
+                               sorted(app.net_wm_state())))
+
+        steps = [
+            ("kept above from outside", lambda: outside("add"), True),
+            ("then TOP clicked", lambda: app.click("TOP"), False),
+            ("TOP clicked again", lambda: app.click("TOP"), True),
+            ("cleared from outside", lambda: outside("remove"), False),
+            ("then TOP clicked", lambda: app.click("TOP"), True),
+            ("cleared from outside once more", lambda: outside("remove"), False),
+        ]
+        for what, act, ticked in steps:
+            act()
+            expect(ticked, what)
+        # The alarm ticks TOP itself; cleared from outside meanwhile, it is not
+        # put back, and the alarm goes on until acknowledged.
+        app.type("1", "Return")
+        app.wait_for(lambda v: v.top and v.caption == "STP", "the alarm: TOP ticked", 15)
+        expect(True, "at the alarm")
+        outside("remove")
+        expect(False, "cleared from outside during the alarm")
+        app.click("RUN")
+        app.wait_for(lambda v: v.caption == "RUN", "the alarm acknowledged")
+        expect(False, "after the alarm")
 
 
 if __name__ == "__main__":
