@@ -14,6 +14,7 @@
 #include "ui_corvana.h"
 #include "virtualkey.h"
 #include "wayland/toplayer.h"
+#include "x11/workarea.h"
 
 namespace corvana::qt {
 namespace {
@@ -197,7 +198,9 @@ void TMainForm::centre() {
     // On the primary monitor, as on Windows, wherever the pointer is. Not the
     // window's own screen: before it is shown that is the one at its place,
     // 0,0, which need not be the primary.
-    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // Its work area, below a top bar and above a bottom panel.
+    const QRect area =
+        primaryWorkArea().value_or(QGuiApplication::primaryScreen()->availableGeometry());
     const QSize frame = frameGeometry().size();
     move(area.left() + (area.width() - frame.width()) / 2,
          area.top() + (area.height() - frame.height()) / 2);

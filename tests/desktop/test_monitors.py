@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 """Where the window opens on a desktop of two monitors (Xorg's dummy driver,
-which unlike Xvfb takes a layout of monitors from xrandr)."""
+which unlike Xvfb takes a layout of monitors from xrandr): centred on the
+primary one, on the part of it its panel leaves free."""
 
 import unittest
 
@@ -39,17 +40,50 @@ class Monitors(scenario.DesktopCase):
                         app.close()
                         app.wait_exit(10)
 
-    def check_centred(self, app, monitor):
+    # Where the desktop's panel is: a top bar as GNOME's, a task bar at the
+    # bottom as Plasma's, each on the primary monitor alone.
+    PANELS = (
+        ("a top bar", LAYOUTS[0][1], "top", 32),
+        ("a bottom panel", LAYOUTS[1][1], "bottom", 44),
+    )
+
+    def test_centred_on_the_work_area_under_openbox(self):
+        self.check_work_area("openbox")
+
+    def test_centred_on_the_work_area_under_kwin(self):
+        self.check_work_area("kwin_x11")
+
+    def test_centred_on_the_work_area_under_mutter(self):
+        self.check_work_area("mutter")
+
+    def check_work_area(self, wm):
+        """The window opens centred on what the primary monitor's panel leaves free."""
+        for what, layout, edge, thickness in self.PANELS:
+            with self.subTest(panel=what):
+                desk = self.enterContext(Desktop(sound=False, wm=wm, monitors=layout))
+                primary = [Monitor(m) for m in layout if m.startswith("*")][0]
+                desk.panel(primary.rect(), edge, thickness)
+                x, y, w, h = primary.rect()
+                area = (x, y + thickness, w, h - thickness) if edge == "top" else \
+                    (x, y, w, h - thickness)
+                app = desk.launch()
+                try:
+                    self.check_centred(app, area, "the primary monitor's work area")
+                finally:
+                    app.close()
+                    app.wait_exit(10)
+
+    def check_centred(self, app, monitor, what="the primary monitor"):
         mx, my, mw, mh = monitor
         fx, fy, fw, fh = app.frame()
         want = (mx + (mw - fw) / 2, my + (mh - fh) / 2)
         # Nothing of it on the other monitor: a window across a seam is cut in two.
         self.assertTrue(mx <= fx and fx + fw <= mx + mw and my <= fy and fy + fh <= my + mh,
-                        "frame %dx%d at %d,%d: expected it wholly on the primary monitor %s"
-                        % (fw, fh, fx, fy, monitor))
+                        "frame %dx%d at %d,%d: expected it wholly on %s %s"
+                        % (fw, fh, fx, fy, what, monitor))
         self.assertTrue(abs(fx - want[0]) <= 2 and abs(fy - want[1]) <= 2,
-                        "frame %dx%d: expected centred at %.1f,%.1f on the primary monitor %s, "
-                        "saw it at %d,%d" % (fw, fh, want[0], want[1], monitor, fx, fy))
+                        "frame %dx%d: expected centred at %.1f,%.1f on %s %s, saw it at %d,%d"
+                        % (fw, fh, want[0], want[1], what, monitor, fx, fy))
 
 
 if __name__ == "__main__":

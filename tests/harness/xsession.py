@@ -492,6 +492,19 @@ EndSection
     def workarea(self):
         return tuple(int(n) for n in self.root_prop("_NET_WORKAREA").split(",")[:4])
 
+    def panel(self, monitor, edge, thickness):
+        """A panel along the top or bottom edge of a monitor (x, y, w, h) that
+        keeps windows off it; returns once the window manager has taken it
+        out of the work area."""
+        x, y, w, h = monitor
+        py = y if edge == "top" else y + h - thickness
+        before = self.root_prop("_NET_WORKAREA")
+        self.spawn("panel", [sys.executable, os.path.join(os.path.dirname(__file__), "panel.py"),
+                             str(x), str(py), str(w), str(thickness), edge, str(self.height)])
+        if not wait_until(lambda: self.root_prop("_NET_WORKAREA") != before, 15):
+            raise HarnessError("%s did not take the panel out of its work area (%s)"
+                               % (self.wm, before))
+
     def active_window(self):
         m = re.search(r"0x[0-9a-f]+", self.x(["xprop", "-root", "_NET_ACTIVE_WINDOW"],
                                              check=False))
