@@ -5,7 +5,7 @@ primary one, on the part of it its panel leaves free."""
 
 import unittest
 
-from harness import scenario
+from harness import scenario, shells
 from harness.desktop import Desktop
 from harness.xsession import Monitor
 
@@ -55,6 +55,19 @@ class Monitors(scenario.DesktopCase):
 
     def test_centred_on_the_work_area_under_mutter(self):
         self.check_work_area("mutter")
+
+    def test_centred_on_the_work_area_in_gnome_shell(self):
+        """GNOME's own top bar on the primary monitor of two, the one on the left."""
+        why = shells.unavailable("gnome-wayland")
+        if why:
+            self.skipTest(why)
+        desk = self.enterContext(shells.GnomeShell(wayland=True, more_monitors=("1024x768",)))
+        listed = desk.x(["xrandr", "--listmonitors"])
+        self.assertIn("Monitors: 2", listed, "expected two monitors on XWayland")
+        bar = desk.eval("Main.panel.height")
+        app = desk.launch()
+        self.check_centred(app, (0, bar, desk.width, desk.height - bar),
+                           "the primary monitor below GNOME's top bar")
 
     def check_work_area(self, wm):
         """The window opens centred on what the primary monitor's panel leaves free."""

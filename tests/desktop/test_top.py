@@ -4,7 +4,7 @@ TOP shows the layer the window manager keeps the window in, whoever asked."""
 
 import unittest
 
-from harness import scenario
+from harness import scenario, shells
 from harness.desktop import Desktop, wait_until
 
 
@@ -58,16 +58,29 @@ class FollowsTheWindowManager(scenario.DesktopCase):
         pass  # each window manager has a desktop of its own
 
     def test_top_follows_openbox(self):
-        self.check_follows("openbox")
+        self.check_follows(Desktop(sound=False, wm="openbox"))
 
     def test_top_follows_kwin(self):
-        self.check_follows("kwin_x11")
+        self.check_follows(Desktop(sound=False, wm="kwin_x11"))
 
     def test_top_follows_mutter(self):
-        self.check_follows("mutter")
+        self.check_follows(Desktop(sound=False, wm="mutter"))
 
-    def check_follows(self, wm):
-        self.desk = self.enterContext(Desktop(sound=False, wm=wm))
+    def test_top_follows_gnome_shell_on_x11(self):
+        self.check_follows(self.shell(shells.GnomeShell, "gnome-x11", wayland=False))
+
+    def test_top_follows_gnome_shell_on_wayland(self):
+        self.check_follows(self.shell(shells.GnomeShell, "gnome-wayland", wayland=True))
+
+    def shell(self, kind, name, **kw):
+        why = shells.unavailable(name)
+        if why:
+            self.skipTest(why)
+        return kind(**kw)
+
+    def check_follows(self, desktop):
+        self.desk = self.enterContext(desktop)
+        wm = self.desk.wm
         app = self.launch()
 
         def outside(change):
