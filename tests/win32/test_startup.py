@@ -157,8 +157,8 @@ class StartUp(winescenario.WineCase):
         ]
         for what, act, ticked in steps:
             act()
-            v = app.wait_for(lambda v: v.top == ticked and v.data["topmost"] == ticked,
-                             "%s: TOP and WS_EX_TOPMOST %s" % (what, ticked), timeout=5)
+            app.wait_for(lambda v: v.top == ticked and v.data["topmost"] == ticked,
+                         "%s: TOP and WS_EX_TOPMOST %s" % (what, ticked), timeout=5)
             self.assertTrue(wait_until(lambda: app.above() == ticked, 3),
                             "%s: expected _NET_WM_STATE_ABOVE %s, saw %s"
                             % (what, "set" if ticked else "clear", sorted(app.net_wm_state())))
