@@ -195,10 +195,10 @@ void TMainForm::centreOnFrame() {
 }
 
 void TMainForm::centre() {
-    // On the primary monitor, as on Windows, wherever the pointer is. Not the
-    // window's own screen: before it is shown that is the one at its place,
-    // 0,0, which need not be the primary.
-    // Its work area, below a top bar and above a bottom panel.
+    // On the primary monitor's work area (below its top bar, above its
+    // panel), as on Windows, wherever the pointer is. Not the window's own
+    // screen: before it is shown that is the one at its place, 0,0, which
+    // need not be the primary.
     const QRect area =
         primaryWorkArea().value_or(QGuiApplication::primaryScreen()->availableGeometry());
     const QSize frame = frameGeometry().size();
