@@ -72,6 +72,9 @@ class FollowsTheWindowManager(scenario.DesktopCase):
     def test_top_follows_gnome_shell_on_wayland(self):
         self.check_follows(self.shell(shells.GnomeShell, "gnome-wayland", wayland=True))
 
+    def test_top_follows_plasma(self):
+        self.check_follows(self.shell(shells.Plasma, "plasma-x11", wayland=False))
+
     def shell(self, kind, name, **kw):
         why = shells.unavailable(name)
         if why:
