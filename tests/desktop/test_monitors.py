@@ -6,7 +6,7 @@ primary one, on the part of it its panel leaves free."""
 import unittest
 
 from harness import scenario, shells
-from harness.desktop import Desktop
+from harness.desktop import Desktop, wait_until
 from harness.xsession import Monitor
 
 # (what, monitors): the primary one is never the one at 0,0, as on many desks
@@ -68,6 +68,31 @@ class Monitors(scenario.DesktopCase):
         app = desk.launch()
         self.check_centred(app, (0, bar, desk.width, desk.height - bar),
                            "the primary monitor below GNOME's top bar")
+
+    def test_centred_on_the_work_area_in_plasma(self):
+        """Plasma's own panel along the bottom of the primary of two outputs (the
+        left one), the program on XWayland."""
+        why = shells.unavailable("plasma-wayland")
+        if why:
+            self.skipTest(why)
+        desk = self.enterContext(shells.Plasma(wayland=True, outputs=2, width=2560, height=800))
+        self.assertIn("Monitors: 2", desk.x(["xrandr", "--listmonitors"]),
+                      "expected two monitors on XWayland")
+        primary = (0, 0, 1280, 800)
+        # Where KWin has the panel, once plasmashell has made it: below the free
+        # part of the primary output.
+        panels = wait_until(lambda: desk.kwin_script(
+            "workspace.clientList().filter(c => c.dock && c.x < 1280)"
+            ".map(c => [c.x, c.y, c.width, c.height])"), 30, 0.5) or []
+        self.assertEqual(1, len(panels), "expected one panel on the primary output, saw %s"
+                         % panels)
+        px, py, pw, ph = panels[0]
+        self.assertEqual(py + ph, primary[3], "expected the panel along the bottom, saw %s"
+                         % panels)
+        # KWin tells X programs of it in the work area a moment later.
+        wait_until(lambda: desk.root_prop("_NET_WORKAREA") not in ("", "0, 0, 2560, 800"), 10)
+        app = desk.launch()
+        self.check_centred(app, (0, 0, 1280, py), "the primary output above Plasma's panel")
 
     def check_work_area(self, wm):
         """The window opens centred on what the primary monitor's panel leaves free."""

@@ -94,8 +94,11 @@ class FollowsTheWindowManager(scenario.DesktopCase):
     def test_top_follows_gnome_shell_on_wayland(self):
         self.check_follows(self.shell(shells.GnomeShell, "gnome-wayland", wayland=True), pager)
 
-    def test_top_follows_plasma(self):
+    def test_top_follows_plasma_on_x11(self):
         self.check_follows(self.shell(shells.Plasma, "plasma-x11", wayland=False), kwin_menu)
+
+    def test_top_follows_plasma_on_wayland(self):
+        self.check_follows(self.shell(shells.Plasma, "plasma-wayland", wayland=True), kwin_menu)
 
     def shell(self, kind, name, **kw):
         why = shells.unavailable(name)
