@@ -14,6 +14,7 @@
 #include "ui_corvana.h"
 #include "virtualkey.h"
 #include "wayland/toplayer.h"
+#include "x11/workarea.h"
 
 namespace corvana::qt {
 namespace {
@@ -91,6 +92,7 @@ void TMainForm::BtnClearClick() { corvana::BtnClearClick(m_ops); }
 void TMainForm::TimerSecTimer() { corvana::TimerSecTimer(m_ops); }
 void TMainForm::TimerBeepTimer() { corvana::TimerBeepTimer(m_ops); }
 void TMainForm::CBTopClick() { corvana::CBTopClick(m_ops); }
+void TMainForm::FormLayerChange(bool onTop) { corvana::FormLayerChange(m_ops, onTop); }
 void TMainForm::NotificationStopClick() { corvana::NotificationStopClick(m_ops); }
 // The user asked for the window: it comes with the keyboard focus, even while
 // the alarm would still have it refuse the focus.
@@ -193,10 +195,12 @@ void TMainForm::centreOnFrame() {
 }
 
 void TMainForm::centre() {
-    // On the primary monitor, as on Windows, wherever the pointer is. Not the
-    // window's own screen: before it is shown that is the one at its place,
-    // 0,0, which need not be the primary.
-    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // On the primary monitor's work area (below its top bar, above its
+    // panel), as on Windows, wherever the pointer is. Not the window's own
+    // screen: before it is shown that is the one at its place, 0,0, which
+    // need not be the primary.
+    const QRect area =
+        primaryWorkArea().value_or(QGuiApplication::primaryScreen()->availableGeometry());
     const QSize frame = frameGeometry().size();
     move(area.left() + (area.width() - frame.width()) / 2,
          area.top() + (area.height() - frame.height()) / 2);

@@ -45,6 +45,7 @@ public:
     void TimerBeepTimer();
     void BtnClearClick();
     void CBTopClick();
+    void FormLayerChange(bool onTop);
     void CBTopKeyUp(std::uint16_t key);
     void CBMuteKeyUp(std::uint16_t key);
     // What the user does on the alarm's notification: Stop, a click on its body.

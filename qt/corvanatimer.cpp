@@ -14,6 +14,7 @@
 #include "x11/keyrepeat.h"
 #include "x11/platformchoice.h"
 #include "x11/quietrepaint.h"
+#include "x11/toplayerwatch.h"
 #include "x11/windowgonewatch.h"
 
 using namespace Qt::StringLiterals;
@@ -61,6 +62,8 @@ int main(int argc, char *argv[]) {
     corvana::qt::CloseThroughModal closeThroughModal(MainForm);
     fixedWindow.keep(MainForm);
     corvana::qt::WindowGoneWatch windowGone(MainForm);
+    corvana::qt::TopLayerWatch topLayer(
+        MainForm, [&MainForm](bool onTop) { MainForm.FormLayerChange(onTop); });
     // A duration given is typed in and started as from the keyboard, so the
     // window opens counting.
     if (const auto &digits = commandLine.duration())

@@ -3,6 +3,7 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QWindow>
 
@@ -98,6 +99,17 @@ void FormWindowOps::setStayOnTop(bool onTop) {
     // later re-creation keeps the layer.
     m_form.overrideWindowFlags(m_form.windowFlags().setFlag(Qt::WindowStaysOnTopHint, onTop));
     if (QWindow *window = m_form.windowHandle()) window->setFlag(Qt::WindowStaysOnTopHint, onTop);
+}
+
+void FormWindowOps::setTopShown(bool ticked) {
+    {
+        const QSignalBlocker notAClick(m_ui.CBTop);
+        m_ui.CBTop->setChecked(ticked);
+    }
+    // Qt asks the window manager for a layer only when its own flag changes:
+    // the flag follows the window manager, so that the next click is asked
+    // for. What Qt asks now is what the window manager has done already.
+    setStayOnTop(ticked);
 }
 
 void FormWindowOps::userAsked(const std::function<void()> &bring) {

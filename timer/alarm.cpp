@@ -53,4 +53,14 @@ void CBTopClick(WindowOps &window) {
     window.setStayOnTop(top);
 }
 
+void FormLayerChange(WindowOps &window, bool onTop) {
+    // The layer TOP asked for, reported back, changes nothing. Another
+    // program's move (the window menu's Keep Above, a pager) is the user's
+    // own choice: it is not undone, and an alarm that finds the window on
+    // top already leaves it so.
+    if ((TimerState.OnTop == 1) == onTop) return;
+    TimerState.OnTop = onTop ? 1 : 0;
+    window.setTopShown(onTop);
+}
+
 }  // namespace corvana

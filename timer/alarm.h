@@ -21,4 +21,8 @@ void TimerBeepTimer(WindowOps &window);
 // TOP toggled, by the user or by the end of a run.
 void CBTopClick(WindowOps &window);
 
+// The window manager reports the window in (true) or out of the always-on-top
+// layer, whoever put it there: TOP shows it, and the next click starts from it.
+void FormLayerChange(WindowOps &window, bool onTop);
+
 }  // namespace corvana

@@ -30,6 +30,9 @@ public:
     // Moves the window into or out of the always-on-top layer; it keeps its
     // position and size.
     virtual void setStayOnTop(bool onTop) = 0;
+    // Shows TOP ticked or clear without running CBTopClick: the window is in
+    // that layer already, put there by the window manager.
+    virtual void setTopShown(bool ticked) = 0;
     // The alarm starts to sound (true): TimerBeep is on, and its ticks sound
     // the tone unless Mute is ticked. Or it falls silent (false): it was
     // acknowledged, or CLR silenced it, which says so whether an alarm

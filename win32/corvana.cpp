@@ -146,6 +146,10 @@ LRESULT TMainForm::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             SetFocus(m_focus ? m_focus : control(CBTop));
             return 0;
         case WM_WINDOWPOSCHANGED: {
+            // Another program may move the window into or out of the topmost
+            // layer (SetWindowPos with HWND_TOPMOST, or under Wine the X
+            // window manager's Keep Above): TOP shows where it is.
+            FormLayerChange((GetWindowLongPtrW(m_window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0);
             // Windows offers no way to resize the window, but an X window
             // manager under Wine can (fluxbox maximising it, i3 obeying
             // another program): once it is done, the window asks for its
@@ -315,6 +319,10 @@ void TMainForm::TimerBeepTimer() { corvana::TimerBeepTimer(*m_ops); }
 void TMainForm::BtnClearClick() { corvana::BtnClearClick(*m_ops); }
 
 void TMainForm::CBTopClick() { corvana::CBTopClick(*m_ops); }
+
+void TMainForm::FormLayerChange(bool onTop) {
+    if (m_ops) corvana::FormLayerChange(*m_ops, onTop);
+}
 
 void TMainForm::CBTopKeyUp(std::uint16_t key) { ProcessKey(*m_ops, key); }
 

@@ -43,6 +43,7 @@ public:
     void TimerBeepTimer();
     void BtnClearClick();
     void CBTopClick();
+    void FormLayerChange(bool onTop);
     void CBTopKeyUp(std::uint16_t key);
     void CBMuteKeyUp(std::uint16_t key);
 

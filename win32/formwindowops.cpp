@@ -173,6 +173,12 @@ void FormWindowOps::setStayOnTop(bool onTop) {
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
+void FormWindowOps::setTopShown(bool ticked) {
+    // BM_SETCHECK does not notify: the click handler stays out of it. The
+    // window is in that layer already.
+    SendMessageW(control(CBTop), BM_SETCHECK, ticked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
 void FormWindowOps::callAttention(bool on) {
     HWND window = m_window;
     if (on) bringToUsersDesktop(window);

@@ -28,6 +28,7 @@ public:
     bool topChecked() const override;
     void checkTop() override;
     void setStayOnTop(bool onTop) override;
+    void setTopShown(bool ticked) override;
     void callAttention(bool on) override;
     void beep(unsigned frequencyHz, unsigned durationMs) override;
     void announce(std::string_view text) override;

@@ -139,9 +139,14 @@ class ShellDesktop(Desktop):
 class GnomeShell(ShellDesktop):
     prefix = "corvana-gnome-"
 
-    def __init__(self, wayland=True, sound=False, width=1280, height=800):
+    # more_monitors: on Wayland, the sizes ("WxH") of further monitors, which
+    # GNOME lays out right of the first, the primary one.
+    def __init__(self, wayland=True, sound=False, width=1280, height=800, more_monitors=()):
         self.kind = "gnome-wayland" if wayland else "gnome-x11"
         self.wayland = wayland
+        self.more_monitors = list(more_monitors)
+        if self.more_monitors and not wayland:
+            raise HarnessError("GNOME Shell on X11 takes its monitors from the X server")
         super().__init__(sound=sound, width=width, height=height)
         # XWayland's root shows none of the windows.
         self.rootless = wayland
@@ -176,8 +181,9 @@ class GnomeShell(ShellDesktop):
         self._write_mode()
         if self.wayland:
             self._start_dbus()
+            monitors = ["%dx%d" % (self.width, self.height)] + self.more_monitors
             self.spawn("gnome-shell", ["gnome-shell", "--wayland", "--headless",
-                                       "--virtual-monitor", "%dx%d" % (self.width, self.height),
+                                       *[a for m in monitors for a in ("--virtual-monitor", m)],
                                        "--mode=" + GNOME_MODE])
             self._xwayland_from_log("gnome-shell", r"Using public X11 display :(\d+)")
             runtime = self.env["XDG_RUNTIME_DIR"]

@@ -233,7 +233,7 @@ class PrivateDesktop(Session):
     # the sink from rewinding when a new stream starts, which would cost the
     # monitor the first 15-20 ms of every tone (tests/desktop/README.md).
     # wm: the window manager: "openbox", "fluxbox", "i3", "mutter" (GNOME's, on
-    # X11), "metacity", "marco" or "awesome"; or "mutter-wayland", GNOME's Wayland session
+    # X11), "metacity", "marco", "awesome" or "kwin_x11" (Plasma's); or "mutter-wayland", GNOME's Wayland session
     # (headless), whose XWayland is the X display.
     # monitors: monitors as xrandr lays them out, "WxH+X+Y", the primary one
     # marked "*" ("1920x1080+0+0", "*1280x1024+1920+0"). Xvfb ignores such a
@@ -462,6 +462,9 @@ EndSection
         elif self.wm == "awesome":
             # The system's configuration: its bar at the top and its nine tags.
             self.spawn("awesome", ["awesome"])
+        elif self.wm == "kwin_x11":
+            # Plasma's window manager alone, without its shell.
+            self.spawn("kwin_x11", ["kwin_x11", "--replace"])
         else:
             self.spawn("openbox", ["openbox", "--sm-disable"])
         if not wait_until(lambda: "window id" in self.x(
@@ -488,6 +491,19 @@ EndSection
 
     def workarea(self):
         return tuple(int(n) for n in self.root_prop("_NET_WORKAREA").split(",")[:4])
+
+    def panel(self, monitor, edge, thickness):
+        """A panel along the top or bottom edge of a monitor (x, y, w, h) that
+        keeps windows off it; returns once the window manager has taken it
+        out of the work area."""
+        x, y, w, h = monitor
+        py = y if edge == "top" else y + h - thickness
+        before = self.root_prop("_NET_WORKAREA")
+        self.spawn("panel", [sys.executable, os.path.join(os.path.dirname(__file__), "panel.py"),
+                             str(x), str(py), str(w), str(thickness), edge, str(self.height)])
+        if not wait_until(lambda: self.root_prop("_NET_WORKAREA") != before, 15):
+            raise HarnessError("%s did not take the panel out of its work area (%s)"
+                               % (self.wm, before))
 
     def active_window(self):
         m = re.search(r"0x[0-9a-f]+", self.x(["xprop", "-root", "_NET_ACTIVE_WINDOW"],

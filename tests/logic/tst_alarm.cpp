@@ -221,6 +221,70 @@ private Q_SLOTS:
         QCOMPARE(w.beepEnabled, sounding);
     }
 
+    // The window manager moves the window into (A) or out of (N) the top
+    // layer, whoever asked it to; t TOP clicked, s a one-second run to its
+    // end, b an alarm tick, r RUN/STP. calls: those of the last step alone;
+    // top: TOP, OnTop and the window's layer after all steps, which agree.
+    void topFollowsTheWindowManager_data() {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<Log>("calls");
+        QTest::addColumn<bool>("top");
+        QTest::newRow("kept above from outside: TOP shows it, nothing is asked")
+            << "A" << Log{"show top"} << true;
+        QTest::newRow("the next click then clears it") << "At" << Log{"layer normal"} << false;
+        QTest::newRow("cleared from outside: TOP clears") << "tN" << Log{"show top clear"} << false;
+        QTest::newRow("the next click then ticks it") << "tNt" << Log{"layer top"} << true;
+        QTest::newRow("TOP's own request reported back changes nothing") << "tA" << Log{} << true;
+        QTest::newRow("the normal layer reported at rest changes nothing") << "N" << Log{} << false;
+        QTest::newRow("an alarm finds it above from outside and leaves TOP alone")
+            << "As" << Log{"sec off", "field 0 00",   "field 1 00",  "field 2 01",
+                           "beep on", "alarm sounds", "attention on"}
+            << true;
+        QTest::newRow("cleared from outside during the alarm: not put back")
+            << "sbN" << Log{"show top clear"} << false;
+        QTest::newRow("the alarm goes on after it") << "sbNb" << Log{"beep", "colour red"} << false;
+        QTest::newRow("acknowledged, it stays as the window manager left it")
+            << "sNr"
+            << Log{"beep off", "alarm silent", "caption RUN", "colour face", "attention off"}
+            << false;
+    }
+    void topFollowsTheWindowManager() {
+        QFETCH(QString, steps);
+        QFETCH(Log, calls);
+        QFETCH(bool, top);
+        FakeWindow w;
+        for (QChar step : steps) {
+            w.log.clear();
+            switch (step.toLatin1()) {
+                case 'A':
+                    FormLayerChange(w, true);
+                    break;
+                case 'N':
+                    FormLayerChange(w, false);
+                    break;
+                case 't':
+                    w.setTop(!w.top);
+                    break;
+                case 's':
+                    typeDigits(w, "1");
+                    ProcessKey(w, VkReturn);
+                    w.log.clear();
+                    runToEnd(w);
+                    break;
+                case 'b':
+                    QVERIFY(tickBeep(w));
+                    break;
+                case 'r':
+                    BtnStartClick(w);
+                    break;
+            }
+        }
+        QCOMPARE(w.log, calls);
+        QCOMPARE(w.top, top);
+        QCOMPARE(TimerState.OnTop, top ? 1 : 0);
+        QCOMPARE(w.stayOnTop, top);
+    }
+
     void clearDuringAlarmThenRun() {
         FakeWindow w;
         startAlarm(w, "3");

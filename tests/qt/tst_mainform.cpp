@@ -266,6 +266,29 @@ private Q_SLOTS:
         QVERIFY(!native->flags().testFlag(Qt::WindowStaysOnTopHint));
     }
 
+    // The window manager moves the window itself: the box and Qt's own flag
+    // follow, so that the next click asks for the other layer.
+    void topFollowsTheWindowManager() {
+        ShownForm f;
+        auto *top = f.child<QCheckBox>("CBTop");
+        QWindow *native = f.form->windowHandle();
+        f.form->FormLayerChange(true);
+        QVERIFY(top->isChecked());
+        QCOMPARE(TimerState.OnTop, 1);
+        QVERIFY(native->flags().testFlag(Qt::WindowStaysOnTopHint));
+        QTest::mouseClick(top, Qt::LeftButton, {}, QPoint(6, 8));
+        QVERIFY(!top->isChecked());
+        QVERIFY(!native->flags().testFlag(Qt::WindowStaysOnTopHint));
+        QTest::mouseClick(top, Qt::LeftButton, {}, QPoint(6, 8));
+        f.form->FormLayerChange(false);
+        QVERIFY(!top->isChecked());
+        QCOMPARE(TimerState.OnTop, 0);
+        QVERIFY(!native->flags().testFlag(Qt::WindowStaysOnTopHint));
+        QTest::mouseClick(top, Qt::LeftButton, {}, QPoint(6, 8));
+        QVERIFY(top->isChecked());
+        QVERIFY(native->flags().testFlag(Qt::WindowStaysOnTopHint));
+    }
+
     void alarmEndTicksTopAndFlashes() {
         ShownForm f;
         f.form->CBTopKeyUp('1');

@@ -68,6 +68,11 @@ public:
         stayOnTop = on;
         log.push_back(on ? "layer top" : "layer normal");
     }
+    void setTopShown(bool on) override {
+        top = on;
+        stayOnTop = on;
+        log.push_back(on ? "show top" : "show top clear");
+    }
     void setAlarmSounding(bool on) override {
         sounding = on;
         log.push_back(on ? "alarm sounds" : "alarm silent");

@@ -4,7 +4,7 @@
 import unittest
 
 import winescenario
-from harness.desktop import CLIENT_H, CLIENT_W, CONTROLS, TITLE
+from harness.desktop import CLIENT_H, CLIENT_W, CONTROLS, TITLE, wait_until
 
 # Control names of the window and the desktop tests' names of their places.
 PLACES = {"LabHH": "HH", "LabMM": "MM", "LabSS": "SS", "BtnStart": "RUN", "BtnClear": "CLR",
@@ -138,6 +138,30 @@ class StartUp(winescenario.WineCase):
         app.click("TOP")
         app.wait_for(lambda v: v.top is False, "a click clears TOP")
         self.assertFalse(app.above(), "expected TOP cleared to leave the above layer")
+
+    def test_top_follows_another_program(self):
+        """Another program moves the window into or out of the topmost layer:
+        TOP shows it, and the next click starts from there. (Wine 8 does not
+        pass on the X window manager's Keep Above: that stays Linux's.)"""
+        app = self.launch()
+
+        def outside(request):
+            self.desk.probe.ask(request.encode() + b"\n", "the window moved by another program")
+
+        steps = [
+            ("made topmost by another program", lambda: outside("topmost"), True),
+            ("then TOP clicked", lambda: app.click("TOP"), False),
+            ("TOP clicked again", lambda: app.click("TOP"), True),
+            ("taken out by another program", lambda: outside("notopmost"), False),
+            ("then TOP clicked", lambda: app.click("TOP"), True),
+        ]
+        for what, act, ticked in steps:
+            act()
+            app.wait_for(lambda v: v.top == ticked and v.data["topmost"] == ticked,
+                         "%s: TOP and WS_EX_TOPMOST %s" % (what, ticked), timeout=5)
+            self.assertTrue(wait_until(lambda: app.above() == ticked, 3),
+                            "%s: expected _NET_WM_STATE_ABOVE %s, saw %s"
+                            % (what, "set" if ticked else "clear", sorted(app.net_wm_state())))
 
 
 if __name__ == "__main__":

@@ -202,6 +202,12 @@ int wmain() {
     while (std::getline(std::cin, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line == "quit") break;
+        // Another program moving the timer into or out of the topmost layer.
+        if (line == "topmost" || line == "notopmost") {
+            if (HWND main = FindWindowW(MainFormClass, MainFormTitle))
+                SetWindowPos(main, line == "topmost" ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                             SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        }
         if (const std::string answer = corvana::probe::accessibilityAnswer(line); !answer.empty()) {
             std::cout << answer << std::endl;
             continue;
