@@ -70,9 +70,9 @@ class Desktop(PrivateDesktop):
         if reports and exc[0] is None:
             raise AssertionError("the program's sanitizers reported: %s" % reports[:5])
 
-    def launch(self, extra_env=None, args=(), ready=True):
+    def launch(self, extra_env=None, args=(), ready=True, wrapper=()):
         """Starts corvana-timer here; waits for its window unless told not to."""
-        return launch(self, extra_env, args, ready)
+        return launch(self, extra_env, args, ready, wrapper)
 
     def record(self):
         return Recording(self)

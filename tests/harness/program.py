@@ -50,8 +50,10 @@ def sanitizer_env(on_x=True):
     return env
 
 
-def launch(desk, extra_env=None, args=(), ready=True):
+def launch(desk, extra_env=None, args=(), ready=True, wrapper=()):
     """Starts corvana-timer on a desktop; waits for its window unless told not to.
+
+    wrapper: a command that runs the program in its own process (prlimit).
 
     desk needs a probe (an AT-SPI reader) for the widgets: desktop.Desktop has one."""
     # Numbered by the desktop's process count, so each start has a marker and a
@@ -67,7 +69,8 @@ def launch(desk, extra_env=None, args=(), ready=True):
     })
     env.update(extra_env or {})
     err = os.path.join(desk.root, "logs", "corvana-timer-%d.err" % n)
-    proc = desk.spawn("corvana-timer", [program(), *args], env=env, stderr=open(err, "wb"))
+    proc = desk.spawn("corvana-timer", [*wrapper, program(), *args], env=env,
+                      stderr=open(err, "wb"))
     app = App(desk, proc, err, marker)
     return app.ready() if ready else app
 
