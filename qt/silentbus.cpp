@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
@@ -36,15 +37,12 @@ struct UnixSocket {
 std::string unescape(std::string_view value) {
     std::string out;
     for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] == '%' && i + 2 < value.size()) {
-            const std::string hex(value.substr(i + 1, 2));
-            char *end = nullptr;
-            const long byte = std::strtol(hex.c_str(), &end, 16);
-            if (hex.size() == 2 && end == hex.c_str() + 2) {
-                out += static_cast<char>(byte);
-                i += 2;
-                continue;
-            }
+        if (value[i] == '%' && i + 2 < value.size() &&
+            std::isxdigit(static_cast<unsigned char>(value[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(value[i + 2]))) {
+            out += static_cast<char>(std::stoi(std::string(value.substr(i + 1, 2)), nullptr, 16));
+            i += 2;
+            continue;
         }
         out += value[i];
     }
@@ -82,14 +80,18 @@ Answer ask(const UnixSocket &where, Clock::time_point deadline) {
     std::memcpy(address.sun_path + offset, where.path.data(), where.path.size());
     const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset +
                                                where.path.size() + (where.abstract ? 0 : 1));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Without blocking: a bus that has stopped taking connections leaves them
+    // waiting in its queue, and once that is full a blocking connect waits
+    // for ever, as libdbus's would.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return Answer::Refused;
     Answer answer = Answer::Refused;
     // The credentials byte, then an authentication with no mechanism: the
     // bus answers with the mechanisms it offers.
     static constexpr char Hello[] = "\0AUTH\r\n";
-    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), length) == 0 &&
-        ::send(fd, Hello, sizeof Hello - 1, MSG_NOSIGNAL) == sizeof Hello - 1) {
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), length) != 0) {
+        if (errno == EAGAIN) answer = Answer::None;
+    } else if (::send(fd, Hello, sizeof Hello - 1, MSG_NOSIGNAL) == sizeof Hello - 1) {
         answer = Answer::None;
         pollfd readable{fd, POLLIN, 0};
         for (;;) {
@@ -100,8 +102,7 @@ Answer ask(const UnixSocket &where, Clock::time_point deadline) {
             if (ready < 0 && errno == EINTR) continue;
             if (ready > 0) {
                 char line[64];
-                answer = ::recv(fd, line, sizeof line, MSG_DONTWAIT) > 0 ? Answer::Given
-                                                                         : Answer::Refused;
+                answer = ::recv(fd, line, sizeof line, 0) > 0 ? Answer::Given : Answer::Refused;
             }
             break;
         }
@@ -138,8 +139,7 @@ std::string avoidSilentSessionBus(std::chrono::milliseconds patience) {
                               std::chrono::duration<double>(patience).count());
                 return "the screen-reader bridge and the alarm's notification are off: the "
                        "session bus (" +
-                       std::string(address) + ") took the connection but did not answer in " +
-                       waited;
+                       std::string(address) + ") did not answer in " + waited;
         }
         if (semicolon == std::string_view::npos) return {};
         rest.remove_prefix(semicolon + 1);

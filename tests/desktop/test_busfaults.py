@@ -16,7 +16,8 @@ from harness.desktop import PYTHON, TITLE, HarnessError, wait_until
 MUTE_BUS = r"""
 import socket, sys
 s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-s.bind(sys.argv[1])
+# "@name": an abstract socket.
+s.bind(sys.argv[1].replace("@", "\0", 1) if sys.argv[1].startswith("@") else sys.argv[1])
 s.listen(64)
 print("ready", flush=True)
 held = []
@@ -26,17 +27,28 @@ while True:
 # The program waits 2 s for the bus; a user would not wait much longer for the window.
 WINDOW_S = 8.0
 BRIDGE_OFF = "screen-reader bridge"
+# Where the mute bus listens, as a bus address gives it: (what, socket, address).
+WHERE = [
+    ("a socket file", "mute-bus-{n}", "unix:path={root}/mute-bus-{n}"),
+    ("a socket file with a space, escaped", "mute bus {n}", "unix:path={root}/mute%20bus%20{n}"),
+    ("an abstract socket, beside a guid", "@corvana-mute-{pid}-{n}",
+     "unix:abstract=corvana-mute-{pid}-{n},guid=0123456789abcdef0123456789abcdef"),
+]
 
 
 class MuteSessionBus(scenario.DesktopCase):
     sound = True
 
-    def launch_on_a_mute_bus(self, args=()):
+    def launch_on_a_mute_bus(self, args=(), where=WHERE[0]):
         # One bus a start: each keeps the connections it took.
         n = len(self.desk.procs)
-        path = os.path.join(self.desk.root, "mute-bus-%d" % n)
+        names = {"n": n, "root": self.desk.root, "pid": os.getpid()}
+        _, sock, address = where
+        sock = sock.format(**names)
+        if not sock.startswith("@"):
+            sock = os.path.join(self.desk.root, sock)
         log = os.path.join(self.desk.root, "logs", "mute-bus-%d.out" % n)
-        self.desk.spawn("mute-bus", [PYTHON, "-c", MUTE_BUS, path], stdout=open(log, "wb"))
+        self.desk.spawn("mute-bus", [PYTHON, "-c", MUTE_BUS, sock], stdout=open(log, "wb"))
 
         def ready():
             with open(log) as f:
@@ -45,7 +57,7 @@ class MuteSessionBus(scenario.DesktopCase):
         if not wait_until(ready, 10):
             raise HarnessError("the mute bus did not start listening")
         self.started = time.monotonic()
-        return self.launch(extra_env={"DBUS_SESSION_BUS_ADDRESS": "unix:path=" + path},
+        return self.launch(extra_env={"DBUS_SESSION_BUS_ADDRESS": address.format(**names)},
                            args=args, ready=False)
 
     def wait_window(self, app):
@@ -74,7 +86,12 @@ class MuteSessionBus(scenario.DesktopCase):
                          "saw %s" % (what, sig, "it still running" if code is None else code))
 
     def test_window_alarm_and_close(self):
-        app = self.launch_on_a_mute_bus(args=("2",))
+        for where in WHERE:
+            with self.subTest(where[0]):
+                self.check_window_alarm_and_close(where)
+
+    def check_window_alarm_and_close(self, where):
+        app = self.launch_on_a_mute_bus(args=("2",), where=where)
         self.wait_window(app)
         self.assertSaysWhy(app)
         # The countdown given runs out: red, tones, and no line a tick.
