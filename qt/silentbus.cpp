@@ -134,6 +134,9 @@ std::string avoidSilentSessionBus(std::chrono::milliseconds patience) {
                 ::setenv("DBUS_SESSION_BUS_ADDRESS", Nowhere, 1);
                 // Qt's bridge goes to this address without asking the session bus.
                 ::setenv("AT_SPI_BUS_ADDRESS", Nowhere, 1);
+                // GTK's, which GNOME's platform theme brings along, would say
+                // the same again.
+                ::setenv("NO_AT_BRIDGE", "1", 1);
                 char waited[32];
                 std::snprintf(waited, sizeof waited, "%g s",
                               std::chrono::duration<double>(patience).count());

@@ -27,12 +27,18 @@ while True:
 # The program waits 2 s for the bus; a user would not wait much longer for the window.
 WINDOW_S = 8.0
 BRIDGE_OFF = "screen-reader bridge"
-# Where the mute bus listens, as a bus address gives it: (what, socket, address).
+# Where the mute bus listens, as a bus address gives it, and what else the
+# program's environment holds: (what, socket, address, environment).
+GNOME_THEME = {"QT_QPA_PLATFORMTHEME": "gtk3", "XDG_CURRENT_DESKTOP": "GNOME"}
 WHERE = [
-    ("a socket file", "mute-bus-{n}", "unix:path={root}/mute-bus-{n}"),
-    ("a socket file with a space, escaped", "mute bus {n}", "unix:path={root}/mute%20bus%20{n}"),
+    ("a socket file", "mute-bus-{n}", "unix:path={root}/mute-bus-{n}", {}),
+    ("a socket file with a space, escaped", "mute bus {n}", "unix:path={root}/mute%20bus%20{n}",
+     {}),
     ("an abstract socket, beside a guid", "@corvana-mute-{pid}-{n}",
-     "unix:abstract=corvana-mute-{pid}-{n},guid=0123456789abcdef0123456789abcdef"),
+     "unix:abstract=corvana-mute-{pid}-{n},guid=0123456789abcdef0123456789abcdef", {}),
+    # GTK, which the theme starts, has an accessibility bridge of its own.
+    ("a socket file, under GNOME's platform theme", "mute-bus-{n}",
+     "unix:path={root}/mute-bus-{n}", GNOME_THEME),
 ]
 
 
@@ -43,7 +49,7 @@ class MuteSessionBus(scenario.DesktopCase):
         # One bus a start: each keeps the connections it took.
         n = len(self.desk.procs)
         names = {"n": n, "root": self.desk.root, "pid": os.getpid()}
-        _, sock, address = where
+        _, sock, address, env = where
         sock = sock.format(**names)
         if not sock.startswith("@"):
             sock = os.path.join(self.desk.root, sock)
@@ -57,7 +63,7 @@ class MuteSessionBus(scenario.DesktopCase):
         if not wait_until(ready, 10):
             raise HarnessError("the mute bus did not start listening")
         self.started = time.monotonic()
-        return self.launch(extra_env={"DBUS_SESSION_BUS_ADDRESS": address.format(**names)},
+        return self.launch(extra_env=dict(env, DBUS_SESSION_BUS_ADDRESS=address.format(**names)),
                            args=args, ready=False)
 
     def wait_window(self, app):
