@@ -11,6 +11,7 @@
 
 #include "displaylost.h"
 #include "notificationclient.h"
+#include "shortage.h"
 
 namespace corvana::qt {
 
@@ -62,6 +63,13 @@ void AlarmNotification::show(const QString &summary, const QString &body) {
         return;
     }
     if (!m_thread) {
+        // The thread's event loop takes a descriptor, and GLib ends the whole
+        // process where it finds none: the alarm goes on without the
+        // notification, which the next alarm tries again.
+        if (const std::string why = descriptorShortage(1); !why.empty()) {
+            qWarning("corvana-timer: the alarm's notification cannot start: %s", why.c_str());
+            return;
+        }
         // Pixmaps belong to the GUI thread: the icon goes over as an image.
         const QIcon icon = QGuiApplication::windowIcon();
         if (!icon.isNull()) m_icon = icon.pixmap(QSize(IconSize, IconSize), 1.0).toImage();

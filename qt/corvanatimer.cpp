@@ -8,6 +8,7 @@
 #include "corvana.h"
 #include "durationargument.h"
 #include "endonsignal.h"
+#include "silentbus.h"
 #include "wayland/waylandplugin.h"
 #include "x11/closethroughmodal.h"
 #include "x11/fixedwindow.h"
@@ -41,6 +42,10 @@ int main(int argc, char *argv[]) {
         std::fprintf(stderr, "corvana-timer: %s\n", display.note().c_str());
     corvana::qt::preferPlatformWithStayOnTop(display);
     corvana::qt::avoidSharedMemoryImages();
+    // A healthy bus answers in a millisecond; a user waits a couple of seconds
+    // for a window, not for ever.
+    const std::string silentBus = corvana::qt::avoidSilentSessionBus(std::chrono::seconds(2));
+    if (!silentBus.empty()) std::fprintf(stderr, "corvana-timer: %s\n", silentBus.c_str());
     QApplication app(argc, argv);
     display.close();
     // Before the window, so that the window is gone when a signal that ended

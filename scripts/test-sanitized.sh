@@ -51,6 +51,10 @@ cmake -S "$root" -B "$build" -G Ninja --no-warn-unused-cli \
     -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build "$build"
 
+# The desktop tests' harness hands these three to the program it starts on a
+# private desktop, whose environment it makes afresh; on an X display it adds
+# strict_string_checks=0, since libxkbcommon-x11 would trip it at every start
+# (tests/harness/program.py says how).
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
 # Only leaks inside third-party libraries are suppressed; see the file.
 export LSAN_OPTIONS=suppressions=$root/tests/fuzz/lsan.supp:print_suppressions=0

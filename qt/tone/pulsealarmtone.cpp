@@ -6,6 +6,7 @@
 
 #include "pulselibrary.h"
 #include "pulsesession.h"
+#include "shortage.h"
 #include "tonegenerator.h"
 #include "tonelog.h"
 
@@ -31,6 +32,14 @@ constexpr auto LateAfter = 250ms;
 // a cached sample only in whole periods of its graph and drops the rest, cutting off up to two
 // periods (about 40 ms at its usual 1024 frames) with a click; what it drops now is silence.
 constexpr unsigned SilentTailMs = 100;
+
+// What a connection to the sound server holds at once (PulseAudio 16, measured): 3 descriptors
+// (its socket, an event, the cookie file or a shared memory's) and 4 pools of shared memory of
+// 64 MiB each in the address space; the worker's loop holds 2 more descriptors, and opening the
+// library takes one for a moment.
+constexpr int ConnectionDescriptors = 3;
+constexpr int LoopDescriptors = 2;
+constexpr std::size_t ConnectionAddressSpace = std::size_t{256} << 20;
 
 // Named by what it sounds like, so every run of the program (and every copy running at once)
 // shares one entry in the server's cache rather than leaving one behind each.
@@ -171,6 +180,14 @@ bool PulseAlarmTone::playNow(const Request &request) {
 }
 
 bool PulseAlarmTone::serve(const Request &request, std::string &error) {
+    // Under the process's limits libpulse fails where it runs out, and reports that as a server
+    // that refused the connection, a protocol error, or not at all: a connection is tried only
+    // where there is room for it, and the limit is named where there is none.
+    if (!m_session) {
+        error = descriptorShortage(ConnectionDescriptors + (m_loop ? 0 : LoopDescriptors));
+        if (error.empty()) error = addressSpaceShortage(ConnectionAddressSpace);
+        if (!error.empty()) return false;
+    }
     if (!prepare(error)) return false;
     switch (takeAnswer(error)) {
         case Next::Fail:

@@ -1,10 +1,18 @@
 # SPDX-License-Identifier: MIT
 """The window as it first appears."""
 
+import os
 import unittest
 
 from harness import scenario
 from harness.desktop import CLIENT_H, CLIENT_W, TITLE
+
+SANITIZERS = ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS")
+
+
+def flags(options):
+    """A sanitizer's options as it reads them: the last setting of each flag counts."""
+    return dict(pair.split("=", 1) for pair in options.split(":") if "=" in pair)
 
 
 class StartUp(scenario.DesktopCase):
@@ -57,6 +65,22 @@ class StartUp(scenario.DesktopCase):
         above = app.above()
         self.assertFalse(above, "expected the normal layer at start, saw _NET_WM_STATE %s"
                          % sorted(app.net_wm_state()))
+
+
+    @unittest.skipUnless(os.environ.get("ASAN_OPTIONS"), "not a sanitized run "
+                         "(scripts/test-sanitized.sh)")
+    def test_the_runs_sanitizer_options_reach_the_program(self):
+        # The window has come on X, where strict string checks would have stopped it.
+        app = self.launch()
+        with open("/proc/%d/environ" % app.pid, "rb") as f:
+            env = dict(e.split("=", 1) for e in f.read().decode(errors="replace").split("\0")
+                       if "=" in e)
+        for var in SANITIZERS:
+            want = flags(os.environ.get(var, ""))
+            if var == "ASAN_OPTIONS":
+                want["strict_string_checks"] = "0"
+            self.assertEqual(want, flags(env.get(var, "")), "%s of the program under test: "
+                             "expected the run's, saw %r" % (var, env.get(var)))
 
 
 if __name__ == "__main__":

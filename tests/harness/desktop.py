@@ -13,6 +13,10 @@ recording (the sound the sink played). This module puts them together and
 offers their public names in one place.
 """
 
+import glob
+import os
+import re
+
 from .pixels import (ARTIFACTS, BACKGROUND_POINTS, RED, SAVED, Sample, Shot, changes, classify,
                      coverage, describe_runs, grab, runs, sample)
 from .program import CLIENT_H, CLIENT_W, CONTROLS, App, launch, program
@@ -45,9 +49,30 @@ class Desktop(PrivateDesktop):
         self.probe.proc = None  # stopped with the rest
         super().close()
 
-    def launch(self, extra_env=None, args=(), ready=True):
+    # What a sanitizer prints where it finds a fault in the program (address,
+    # leak, undefined behaviour), in a sanitized build.
+    SANITIZER_REPORT = re.compile(r"==\d+==ERROR: \w+Sanitizer|: runtime error: ")
+
+    def sanitizer_reports(self):
+        """The first line of each sanitizer report the program's runs here printed."""
+        found = []
+        for path in sorted(glob.glob(os.path.join(self.root or "", "logs", "corvana-timer-*.err"))):
+            with open(path, errors="replace") as f:
+                found += ["%s: %s" % (os.path.basename(path), line.strip()) for line in f
+                          if self.SANITIZER_REPORT.search(line)]
+        return found
+
+    def __exit__(self, *exc):
+        # Read before the desktop's folder goes. A fault the test did not notice
+        # (a leak at the end, a report from a moment nobody looked) still fails it.
+        reports = self.sanitizer_reports() if self.root else []
+        super().__exit__(*exc)
+        if reports and exc[0] is None:
+            raise AssertionError("the program's sanitizers reported: %s" % reports[:5])
+
+    def launch(self, extra_env=None, args=(), ready=True, wrapper=()):
         """Starts corvana-timer here; waits for its window unless told not to."""
-        return launch(self, extra_env, args, ready)
+        return launch(self, extra_env, args, ready, wrapper)
 
     def record(self):
         return Recording(self)

@@ -18,8 +18,9 @@ def grab(env, x, y, w, h, window="root"):
     window, of a rectangle of that window's own pixels (where the root shows none: a
     rootless XWayland)."""
     t = time.monotonic()
+    # -silent: import rings the bell at each shot otherwise, which would drown the program's.
     raw = subprocess.run(
-        ["import", "-window", str(window), "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage",
+        ["import", "-silent", "-window", str(window), "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage",
          "-depth", "8", "rgb:-"], env=env, capture_output=True, timeout=20).stdout
     if len(raw) != w * h * 3:
         raise HarnessError("screenshot of %dx%d gave %d bytes" % (w, h, len(raw)))

@@ -32,15 +32,35 @@ def program():
     return path
 
 
-def launch(desk, extra_env=None, args=(), ready=True):
+# A sanitized run's options (scripts/test-sanitized.sh), which reach a program
+# on a private desktop only through here: its environment is made afresh.
+SANITIZER_OPTIONS = ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS")
+# libxkbcommon-x11 hands strndup() a keymap name with no NUL after it, which
+# strndup allows (it stops at its bound) and strict_string_checks takes for an
+# overflow: on an X display every start would end there. A flag's last setting wins.
+ON_X_ASAN_OPTIONS = "strict_string_checks=0"
+
+
+def sanitizer_env(on_x=True):
+    """The sanitizers' options of this run, for a program started on a display (X
+    unless on_x is false); empty outside a sanitized run."""
+    env = {k: os.environ[k] for k in SANITIZER_OPTIONS if os.environ.get(k)}
+    if on_x and "ASAN_OPTIONS" in env:
+        env["ASAN_OPTIONS"] += ":" + ON_X_ASAN_OPTIONS
+    return env
+
+
+def launch(desk, extra_env=None, args=(), ready=True, wrapper=()):
     """Starts corvana-timer on a desktop; waits for its window unless told not to.
+
+    wrapper: a command that runs the program in its own process (prlimit).
 
     desk needs a probe (an AT-SPI reader) for the widgets: desktop.Desktop has one."""
     # Numbered by the desktop's process count, so each start has a marker and a
     # log of its own; the slash keeps app-7 from matching app-70.
     n = len(desk.procs)
     marker = "%s/app-%d/" % (desk.root, n)
-    env = dict(desk.env)
+    env = dict(desk.env, **sanitizer_env())
     env.update({
         "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
         "QT_ACCESSIBILITY": "1",
@@ -49,7 +69,8 @@ def launch(desk, extra_env=None, args=(), ready=True):
     })
     env.update(extra_env or {})
     err = os.path.join(desk.root, "logs", "corvana-timer-%d.err" % n)
-    proc = desk.spawn("corvana-timer", [program(), *args], env=env, stderr=open(err, "wb"))
+    proc = desk.spawn("corvana-timer", [*wrapper, program(), *args], env=env,
+                      stderr=open(err, "wb"))
     app = App(desk, proc, err, marker)
     return app.ready() if ready else app
 

@@ -558,6 +558,20 @@ EndSection
 
         return proc, ids[0], typed
 
+    def bells(self):
+        """Listens for the X bell; returns a function that counts the rings heard since."""
+        log = os.path.join(self.root, "logs", "bell-%d.out" % len(self.procs))
+        self.spawn("bell", [sys.executable, os.path.join(os.path.dirname(__file__), "bell.py")],
+                   stdout=open(log, "wb"))
+
+        def heard():
+            with open(log) as f:
+                return f.read().split()
+
+        if not wait_until(lambda: heard(), 10) or heard()[0] != "ready":
+            raise HarnessError("the bell listener did not start: %s" % heard())
+        return lambda: heard().count("bell")
+
     def autorepeat(self):
         """The X server's key auto-repeat: (on, delay in ms, repeats a second)."""
         out = self.x(["xset", "q"])

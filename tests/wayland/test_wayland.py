@@ -17,6 +17,7 @@ import subprocess
 import tempfile
 import unittest
 
+from harness.program import sanitizer_env
 from harness.waylandsession import Compositor, HarnessError, unavailable, wait_for
 from harness.xsession import wait_until
 
@@ -41,8 +42,9 @@ def skip_without(kind):
 
 
 def launch(comp, env=None):
-    env = dict(comp.env, **(env or {}))
-    return comp.spawn("corvana-timer", [TIMER], env=env)
+    full = dict(comp.env, **sanitizer_env(on_x="DISPLAY" in comp.env))
+    full.update(env or {})
+    return comp.spawn("corvana-timer", [TIMER], env=full)
 
 
 def timer_view(comp):

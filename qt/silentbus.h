@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace corvana::qt {
+
+// Qt's screen-reader bridge connects to the session bus while the window is
+// built, and the notification when the alarm starts; Qt 6.4 waits without
+// end for a bus that took the connection and never answers (a bus daemon
+// that is stopped or stuck), so the window would never come and a signal
+// would never be handled. This asks the session bus for its first answer,
+// waiting `patience` at most. Where none comes, it sends Qt's bridge and the
+// notification to addresses that fail at once (the bridge then stays off,
+// and the alarm has no notification), and returns why, for the user; else
+// it changes nothing and returns an empty string. A bus that is missing or
+// refuses the connection is left to Qt, which gives up on it at once.
+// Call before the application object is made.
+std::string avoidSilentSessionBus(std::chrono::milliseconds patience);
+
+}  // namespace corvana::qt
