@@ -88,6 +88,10 @@ int main(int argc, char **argv) {
     } else {
         return 2;
     }
+    // Every object given back before the end, so that the sanitized run's
+    // leak check has nothing of this helper's to report.
+    org_kde_kwin_fake_input_destroy(fake);
+    wl_registry_destroy(registry);
     wl_display_disconnect(display);
     return 0;
 }
