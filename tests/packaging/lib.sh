@@ -21,6 +21,24 @@ need() {
     done
 }
 
+# Runs the script $1 again, with --inside before the rest of the arguments,
+# in a mount namespace of its own, whose mounts never reach the system's. A
+# chroot's root is no mount point, and its propagation cannot be made private:
+# there the namespace keeps it as it is, and the script goes on only where no
+# mount is shared with the system. Skips where no namespace can be made.
+in_mount_namespace() {
+    local script=$1 propagation
+    shift
+    for propagation in private unchanged; do
+        if unshare -m --propagation "$propagation" true 2>/dev/null; then
+            [[ $propagation == private ]] || ! grep -q ' shared:' /proc/self/mountinfo ||
+                skip "the mounts here are shared with the system's: no mounts of its own"
+            exec unshare -m --propagation "$propagation" "$script" --inside "$@"
+        fi
+    done
+    skip "cannot make a mount namespace"
+}
+
 app_id=org.corvana.Timer
 icon_sizes=(16 24 32 48 64 72 96 128)
 
