@@ -2,6 +2,11 @@
 # shellcheck shell=bash
 # Helpers for the packaging checks; sourced, not run.
 
+# A command that fails unchecked ends the script (set -e): say which, and
+# where, rather than end in silence.
+set -E
+trap 'echo "FAIL: ${BASH_SOURCE[0]##*/}:$LINENO: \`$BASH_COMMAND\` exited with status $?" >&2' ERR
+
 fail() {
     echo "FAIL: $*" >&2
     exit 1
