@@ -36,6 +36,8 @@ while [[ $# -gt 0 ]]; do
     shift
 done
 log=${log:-$root.log}
+# Counted below to tell this run's part of it, before anything is said.
+touch "$log"
 [[ $(id -u) -eq 0 ]] || { echo "freshroot: needs root (mmdebstrap, chroot, mounts)" >&2; exit 1; }
 command -v mmdebstrap >/dev/null || { echo "freshroot: needs mmdebstrap (scripts/deps.sh suspend)" >&2; exit 1; }
 taskset -c "$cores" true || { echo "freshroot: '$cores' is not a core list here" >&2; exit 2; }

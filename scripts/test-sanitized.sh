@@ -60,5 +60,6 @@ export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_string_checks=1:detect
 export LSAN_OPTIONS=suppressions=$root/tests/fuzz/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
+# Twice as many tests as cores: most wait on real time (see tests/CMakeLists.txt).
 # shellcheck disable=SC2086 # CTEST_ARGS is a list of words on purpose
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" ${CTEST_ARGS:-} "$@"
+ctest --test-dir "$build" --output-on-failure -j "$((2 * $(nproc)))" ${CTEST_ARGS:-} "$@"

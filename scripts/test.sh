@@ -12,7 +12,8 @@ for list in "$root"/scripts/packages/*.txt; do
 done
 "$root/scripts/deps.sh" "${areas[@]}"
 
-jobs=$(nproc)
+# Twice as many tests as cores: most wait on real time (see tests/CMakeLists.txt).
+jobs=$((2 * $(nproc)))
 # The tests on, whatever scripts/run.sh left in the same build directory, and
 # warnings as errors, in the Linux build and the Windows one inside it, so
 # that the tree stays free of them.

@@ -21,7 +21,7 @@ ALL_DESKTOPS = 0xFFFFFFFF
 # What a user would wait for the window to come back after the alarm's start.
 SHOWN_S = 3.0
 # How often the window is brought from another workspace in one test.
-WORKSPACE_ROUNDS = 4
+WORKSPACE_ROUNDS = scenario.race_rounds(4)
 
 
 def icon_name():

@@ -5,11 +5,12 @@ keyboard, the window goes back to one workspace, and it keeps its size."""
 
 import unittest
 
+from harness import scenario
 import test_attention as attention
 import test_windowfaults as windowfaults
 
 # The focus was lost in 2 of 5 alarms (Mute ticked): one round rarely shows it.
-ROUNDS = 4
+ROUNDS = scenario.race_rounds(4)
 
 
 class Attention(attention.WhereverTheWindowIs):

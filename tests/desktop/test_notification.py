@@ -283,7 +283,9 @@ class OnRealDaemons(NotificationCase):
         self.assertEqual(other, self.desk.focus_window(),
                          "%s: expected Stop to leave the focus with the fullscreen window" % what)
         self.desk.x(["wmctrl", "-i", "-r", "%#x" % other, "-b", "remove,fullscreen"])
-        self.assertTrue(wait_until(lambda: self.desk.geometry(other)[2] < self.desk.width, 3))
+        self.assertTrue(wait_until(lambda: self.desk.geometry(other)[2] < self.desk.width, 3),
+                        "%s: expected the other window out of fullscreen within 3 s, saw %s"
+                        % (what, self.desk.geometry(other)))
         self.assertSteady(app.watch_colours(1.2), "plain", "%s: after Stop" % what)
         self.assertNoWarning(app, 0.3, "%s, after Stop" % what)
 
@@ -385,7 +387,9 @@ class OnAFakeService(NotificationCase):
         app.activate(app.window)
         app.click("RUN")
         app.wait_for(lambda v: v.caption == "RUN", "the first alarm acknowledged")
-        self.assertTrue(wait_until(lambda: service.calls("CloseNotification"), 3))
+        self.assertTrue(wait_until(lambda: service.calls("CloseNotification"), 3),
+                        "expected the first alarm's notification closed within 3 s of RUN, "
+                        "saw no CloseNotification")
 
         self.alarm_behind(app, other, restart=True)
         second = service.wait_notify(2, "the second alarm")["id"]

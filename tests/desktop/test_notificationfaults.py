@@ -171,7 +171,9 @@ class ServiceRestarts(NotificationCase):
         what = daemon.name
         app = self.launch()
         other_program_notifies(self.desk)
-        self.assertTrue(wait_until(lambda: daemon.showing() == 1, SHOWN_S))
+        self.assertTrue(wait_until(lambda: daemon.showing() == 1, SHOWN_S),
+                        "%s: expected the other program's notification shown, saw %s"
+                        % (what, daemon.showing()))
         self.run_to_alarm(app, ["2"])
         self.assertTrue(wait_until(lambda: daemon.showing() == 2, SHOWN_S),
                         "%s: expected the two notifications shown" % what)

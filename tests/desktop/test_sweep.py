@@ -31,7 +31,8 @@ class Sweep(unittest.TestCase):
         # taken again at once on a busy machine (pid_max is 32768 on many).
         with open("/proc/sys/kernel/pid_max") as f:
             dead = str(int(f.read()) + 1)
-        self.assertFalse(os.path.exists("/proc/" + dead))
+        self.assertFalse(os.path.exists("/proc/" + dead),
+                         "expected no process %s, above pid_max" % dead)
         other = namespace_prefix()
         marker = "corvana-sweep-%d-" % os.getpid()
         rows = [

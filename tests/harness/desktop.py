@@ -22,14 +22,14 @@ from .pixels import (ARTIFACTS, BACKGROUND_POINTS, RED, SAVED, Sample, Shot, cha
 from .program import CLIENT_H, CLIENT_W, CONTROLS, App, launch, program
 from .recording import Recording
 from .widgets import HERE, PYTHON, TITLE, WARNING_TEXT, WARNING_TITLE, LineProbe, Node, Probe, View, read_view
-from .xsession import (RATE, HarnessError, PrivateDesktop, marked, stop_group, sweep_orphans,
-                       wait_until)
+from .xsession import (RATE, HarnessError, PrivateDesktop, checked_run, marked, stop_group,
+                       sweep_orphans, wait_until)
 
 __all__ = [
     "ARTIFACTS", "BACKGROUND_POINTS", "CLIENT_H", "CLIENT_W", "CONTROLS", "HERE", "PYTHON",
     "RATE", "RED", "SAVED", "TITLE", "WARNING_TEXT", "WARNING_TITLE", "App", "Desktop",
     "HarnessError", "LineProbe", "Node", "PrivateDesktop", "Probe", "Recording", "Sample", "Shot", "View",
-    "changes", "classify", "coverage", "describe_runs", "grab", "launch", "marked", "program",
+    "changes", "checked_run", "classify", "coverage", "describe_runs", "grab", "launch", "marked", "program",
     "read_view", "runs", "sample", "stop_group", "sweep_orphans", "wait_until",
 ]
 

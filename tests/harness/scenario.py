@@ -25,6 +25,13 @@ FLASH_SLACK_S = 0.3
 SLOWEST_ANSWER_S = 1.5
 
 
+def race_rounds(n):
+    """How often to repeat a round that catches a window manager's race: n,
+    but once in the sanitized build, which is there for the program's code
+    and takes the same path each round."""
+    return 1 if os.environ.get("CORVANA_SANITIZED") else n
+
+
 def note(text):
     """Measured figures, for a reader who asks for them (CORVANA_DESKTOP_VERBOSE=1)."""
     if os.environ.get("CORVANA_DESKTOP_VERBOSE"):

@@ -134,6 +134,31 @@ def end_session(procs, root, started, stop=None):
         shutil.rmtree(root, ignore_errors=True)
 
 
+def checked_run(cmd, timeout, **kwargs):
+    """Runs cmd to its end and returns what it wrote to stdout, as text. Its
+    output goes to files, not pipes: a program it leaves running (Wine's
+    services) holds them open, and a pipe would never end. Raises HarnessError
+    naming the command, its exit status and the end of what it wrote when it
+    fails or outlasts timeout."""
+    kwargs.setdefault("stdin", subprocess.DEVNULL)
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        try:
+            status = subprocess.run(cmd, stdout=out, stderr=err, timeout=timeout,
+                                    **kwargs).returncode
+            seen = "exit status %d" % status
+        except subprocess.TimeoutExpired:
+            status, seen = None, "no end within %s s" % timeout
+        out.seek(0)
+        err.seek(0)
+        stdout = out.read().decode(errors="replace")
+        if status != 0:
+            wrote = (err.read().decode(errors="replace") + stdout).strip()
+            raise HarnessError("%s: expected exit status 0, saw %s; it wrote: %s"
+                               % (shlex.join(str(c) for c in cmd), seen,
+                                  wrote[-2000:] or "nothing"))
+        return stdout
+
+
 def remove_stale_x_locks(since):
     """Removes the lock files in /tmp of X servers that are gone, made since
     `since` (a time.time()). An X server ended by SIGKILL, or XWayland ended
@@ -688,8 +713,7 @@ EndSection
                                                  capture_output=True).returncode == 0,
                           timeout, 0.1):
             raise HarnessError("PulseAudio did not come up")
-        subprocess.run(["pactl", "set-default-sink", "rec"], env=self.env, check=True,
-                       capture_output=True)
+        checked_run(["pactl", "set-default-sink", "rec"], 20, env=self.env)
         # The monitor only delivers while something plays into the sink, and
         # a sink kept running makes a recording's sample index a clock.
         self.keepalive = self.spawn("pacat", [

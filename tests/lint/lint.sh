@@ -8,7 +8,9 @@
 #   lint.sh python ROOT   Python through pyflakes3
 #
 # CLANG_FORMAT, SHELLCHECK and PYFLAKES name other binaries of the tools.
-set -euo pipefail
+set -Eeuo pipefail
+# A command that fails unchecked ends the script: say which, and where.
+trap 'echo "FAIL: ${BASH_SOURCE[0]##*/}:$LINENO: \`$BASH_COMMAND\` exited with status $?" >&2' ERR
 check=${1:?usage: lint.sh format|shell|python ROOT}
 root=$(cd "${2:?usage: lint.sh format|shell|python ROOT}" && pwd)
 cd "$root"

@@ -2,6 +2,11 @@
 # shellcheck shell=bash
 # Helpers for the packaging checks; sourced, not run.
 
+# A command that fails unchecked ends the script (set -e): say which, and
+# where, rather than end in silence.
+set -E
+trap 'echo "FAIL: ${BASH_SOURCE[0]##*/}:$LINENO: \`$BASH_COMMAND\` exited with status $?" >&2' ERR
+
 fail() {
     echo "FAIL: $*" >&2
     exit 1
@@ -19,6 +24,24 @@ need() {
         command -v "$tool" >/dev/null ||
             fail "'$tool' is not installed; scripts/deps.sh packaging installs it"
     done
+}
+
+# Runs the script $1 again, with --inside before the rest of the arguments,
+# in a mount namespace of its own, whose mounts never reach the system's. A
+# chroot's root is no mount point, and its propagation cannot be made private:
+# there the namespace keeps it as it is, and the script goes on only where no
+# mount is shared with the system. Skips where no namespace can be made.
+in_mount_namespace() {
+    local script=$1 propagation
+    shift
+    for propagation in private unchanged; do
+        if unshare -m --propagation "$propagation" true 2>/dev/null; then
+            [[ $propagation == private ]] || ! grep -q ' shared:' /proc/self/mountinfo ||
+                skip "the mounts here are shared with the system's: no mounts of its own"
+            exec unshare -m --propagation "$propagation" "$script" --inside "$@"
+        fi
+    done
+    skip "cannot make a mount namespace"
 }
 
 app_id=org.corvana.Timer

@@ -9,7 +9,9 @@
 # CACHE keeps the machine between runs; the program is copied in fresh each
 # time. KEEP, if given, is a folder that receives the machine's log and
 # pictures. Exits 77 (skipped) where this machine cannot run the test.
-set -euo pipefail
+set -Eeuo pipefail
+# A command that fails unchecked ends the script: say which, and where.
+trap 'echo "FAIL: ${BASH_SOURCE[0]##*/}:$LINENO: \`$BASH_COMMAND\` exited with status $?" >&2' ERR
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 program=$(readlink -f "$1")
 cache=$(realpath -m "$2")

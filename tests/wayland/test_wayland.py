@@ -19,7 +19,7 @@ import unittest
 
 from harness.program import sanitizer_env
 from harness.waylandsession import Compositor, HarnessError, unavailable, wait_for
-from harness.xsession import wait_until
+from harness.xsession import checked_run, wait_until
 
 TIMER = os.environ.get("CORVANA_TIMER", "")
 APP_ID = "org.corvana.Timer"
@@ -119,8 +119,7 @@ class SwayXWayland(unittest.TestCase):
 
 def rows_with_ink(png):
     """Rows of an image that hold a pixel far from the first pixel's colour."""
-    out = subprocess.run(["convert", png, "-depth", "8", "txt:-"], capture_output=True,
-                         text=True, check=True).stdout.splitlines()[1:]
+    out = checked_run(["convert", png, "-depth", "8", "txt:-"], 60).splitlines()[1:]
     background = None
     rows = set()
     for line in out:

@@ -15,9 +15,10 @@ import codecs
 import os
 import re
 import shutil
-import subprocess
 import uuid
 import xml.etree.ElementTree as ET
+
+from harness.desktop import checked_run
 
 WIX_NS = "http://schemas.microsoft.com/wix/2006/wi"
 ET.register_namespace("", WIX_NS)
@@ -48,8 +49,7 @@ def tool(name):
 
 def table(msi, name):
     """A table of the package as {first column: the second}."""
-    out = subprocess.run([tool("msiinfo"), "export", msi, name], check=True,
-                         capture_output=True, text=True).stdout
+    out = checked_run([tool("msiinfo"), "export", msi, name], 60)
     rows = {}
     # Column names, their types and the table's keys come first.
     for line in out.splitlines()[3:]:
@@ -98,8 +98,7 @@ def build_variant(workdir, version, extra=None):
         ET.SubElement(product.find(_wix("Feature")), _wix("ComponentRef"), {"Id": "Extra"})
     tree.write(source, encoding="utf-8", xml_declaration=True)
     msi = os.path.join(workdir, "corvana-timer-%s.msi" % version)
-    subprocess.run([tool("wixl"), "-a", "x64", "-o", msi, "corvana-timer.wxs"], cwd=work,
-                   check=True, capture_output=True)
+    checked_run([tool("wixl"), "-a", "x64", "-o", msi, "corvana-timer.wxs"], 120, cwd=work)
     return msi
 
 
@@ -111,12 +110,11 @@ def failing(msi, out):
     after the old version's removal and the new files: an error action (type
     19), which wixl cannot write, added to its tables."""
     shutil.copy(msi, out)
-    subprocess.run([tool("msibuild"), out,
-                    "-q", "INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) "
-                          "VALUES ('FailOnPurpose', 19, '', '%s')" % FAILURE,
-                    "-q", "INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) "
-                          "VALUES ('FailOnPurpose', 6590)"],
-                   check=True, capture_output=True)
+    checked_run([tool("msibuild"), out,
+                 "-q", "INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) "
+                       "VALUES ('FailOnPurpose', 19, '', '%s')" % FAILURE,
+                 "-q", "INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) "
+                       "VALUES ('FailOnPurpose', 6590)"], 60)
     return out
 
 
@@ -197,9 +195,7 @@ def read_registry(desk, hive):
 
     windows = r"C:\corvana-%s.reg" % hive
     path = os.path.join(desk.env["WINEPREFIX"], "drive_c", "corvana-%s.reg" % hive)
-    subprocess.run([loader(), "reg", "export", hive, windows, "/y"], env=desk.env, check=True,
-                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL, timeout=120)
+    checked_run([loader(), "reg", "export", hive, windows, "/y"], 120, env=desk.env)
     with open(path, "rb") as f:
         raw = f.read()
     os.unlink(path)

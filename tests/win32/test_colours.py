@@ -6,13 +6,12 @@ reads on the alarm's red whatever those colours are."""
 import collections
 import os
 import re
-import subprocess
 import time
 import unittest
 
 import winedesk
 import winescenario
-from harness.desktop import BACKGROUND_POINTS, RED
+from harness.desktop import BACKGROUND_POINTS, RED, checked_run
 from harness.pixels import contrast
 
 # The controls whose text is measured, and which system colour each is in.
@@ -73,10 +72,9 @@ class Colours(winescenario.WineCase):
 
     def set_colours(self, colours):
         for name, rgb in colours.items():
-            subprocess.run([winedesk.loader(), "reg", "add", r"HKCU\Control Panel\Colors", "/v",
-                            name, "/t", "REG_SZ", "/d", "%d %d %d" % rgb, "/f"],
-                           env=self.desk.env, check=True, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, timeout=60)
+            checked_run([winedesk.loader(), "reg", "add", r"HKCU\Control Panel\Colors", "/v",
+                         name, "/t", "REG_SZ", "/d", "%d %d %d" % rgb, "/f"], 60,
+                        env=self.desk.env)
 
     def test_text_reads_on_red_whatever_the_system_colours(self):
         wine = wine_colours()

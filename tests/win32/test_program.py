@@ -7,11 +7,11 @@ import json
 import os
 import re
 import shutil
-import subprocess
 import unittest
 
 import winedesk
 import winescenario
+from harness.desktop import checked_run
 
 # Windows' own DLLs, all there since Windows 7; API sets (api-ms-win-*) and
 # the Universal C runtime came later, the toolchain's runtime DLLs never.
@@ -44,8 +44,7 @@ def objdump():
 
 def imports(path):
     """{dll name, lower case: [function names]} from the program's import table."""
-    text = subprocess.run([objdump(), "-p", path], capture_output=True, text=True,
-                          check=True).stdout
+    text = checked_run([objdump(), "-p", path], 60)
     table = {}
     dll = None
     for line in text.splitlines():
@@ -89,9 +88,8 @@ class DpiFallbacks(winescenario.WineCase):
     sound = False
 
     def check(self):
-        out = subprocess.run([winedesk.loader(), winedesk.exe("CORVANA_DPICHECK_EXE")],
-                             env=self.desk.env, capture_output=True, text=True, check=True,
-                             timeout=60, stdin=subprocess.DEVNULL).stdout
+        out = checked_run([winedesk.loader(), winedesk.exe("CORVANA_DPICHECK_EXE")], 60,
+                          env=self.desk.env)
         return json.loads(out.strip().splitlines()[-1])
 
     def test_fallbacks_answer_as_the_calls_do(self):

@@ -126,8 +126,7 @@ def ensure_template(path=None):
         os.makedirs(tmp, mode=0o700)
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home, "TMPDIR": tmp,
                "WINEPREFIX": work, **WINE_ENV}
-        subprocess.run([loader(), "wineboot", "--init"], env=env, check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+        desktop.checked_run([loader(), "wineboot", "--init"], 300, env=env)
         # The registry reaches the disk when the prefix's server ends.
         subprocess.run(["wineserver", "-w"], env=env, check=True, timeout=120)
         shutil.rmtree(home, ignore_errors=True)
@@ -394,9 +393,9 @@ class WineDesktop(desktop.PrivateDesktop):
         """The screen's DPI for programs started from now on."""
         # Wine's services inherit the standard handles of the first program;
         # pipes here would never reach their end.
-        subprocess.run([loader(), "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels",
-                        "/t", "REG_DWORD", "/d", str(dpi), "/f"], env=self.env, check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+        desktop.checked_run([loader(), "reg", "add", r"HKCU\Control Panel\Desktop", "/v",
+                             "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f"], 60,
+                            env=self.env)
 
     def launch(self, extra_env=None, args=(), ready=True):
         """Starts corvana-timer.exe under Wine; waits for its window unless told not to."""
