@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "commandline.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QStringList>
@@ -14,6 +11,7 @@
 #include <vector>
 
 #include "durationargument.h"
+#include "readerscharset.h"
 #include "usage.h"
 
 #ifndef CORVANA_VERSION
@@ -50,16 +48,6 @@ int answer(const std::string &text) {
     write(stderr, usage::errorLine("cannot write to standard output: " +
                                    std::string(std::strerror(error))));
     return 1;
-}
-
-// What the user's terminal shows, by the locale the program is started in
-// (read without making it the program's: Qt does that later).
-Charset readersCharset() {
-    const locale_t locale = newlocale(LC_CTYPE_MASK, "", locale_t{});
-    if (!locale) return Charset::Ascii;
-    const bool utf8 = std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
-    freelocale(locale);
-    return utf8 ? Charset::Utf8 : Charset::Ascii;
 }
 
 // The unknown option as it was typed, dashes and all: the parser keeps only
