@@ -173,10 +173,14 @@ private Q_SLOTS:
             << QByteArray("\xd9\xa1\xc3\xa9") << true << QByteArray("'\xd9\xa1\xc3\xa9'");
         QTest::newRow("UTF-8: escape sequence")
             << QByteArray("\x1b[2J") << true << QByteArray("'\\x1b[2J'");
-        QTest::newRow("UTF-8: a C1 control")
-            << QByteArray("\xc2\x9b" "2J") << true << QByteArray("'\\xc2\\x9b2J'");
-        QTest::newRow("UTF-8: right-to-left override")
-            << QByteArray("\xe2\x80\xae" "5m") << true << QByteArray("'\\xe2\\x80\\xae5m'");
+        QTest::newRow("UTF-8: a C1 control") << QByteArray(
+                                                    "\xc2\x9b"
+                                                    "2J")
+                                             << true << QByteArray("'\\xc2\\x9b2J'");
+        QTest::newRow("UTF-8: right-to-left override") << QByteArray(
+                                                              "\xe2\x80\xae"
+                                                              "5m")
+                                                       << true << QByteArray("'\\xe2\\x80\\xae5m'");
         QTest::newRow("UTF-8: a zero-width space")
             << QByteArray("5\xe2\x80\x8bm") << true << QByteArray("'5\\xe2\\x80\\x8bm'");
         QTest::newRow("UTF-8: a no-break space")
