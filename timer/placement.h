@@ -5,6 +5,9 @@
 
 namespace corvana {
 
+// Between one timer's window and the next, in pixels at 96 dpi.
+inline constexpr int TimerGap = 8;
+
 // A rectangle on the screen, in the front end's pixels: its left and top
 // edges, width and height.
 struct ScreenRect {
