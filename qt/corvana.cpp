@@ -172,8 +172,6 @@ void TMainForm::resizeEvent(QResizeEvent *event) {
 }
 
 void TMainForm::showCentred() {
-    // Its window made first, to tell the other timers' windows from its own.
-    winId();
     centre();
     m_centreOnFrame = true;
     show();

@@ -3,6 +3,7 @@
 
 #include <xcb/xcb.h>
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <cstdlib>
@@ -67,13 +68,12 @@ std::vector<ScreenRect> otherTimerFrames(const QWidget &self) {
     const auto *x11 =
         qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t *c = x11 ? x11->connection() : nullptr;
-    if (!c || !self.internalWinId()) return {};
+    if (!c) return {};
+    // Before it is shown the window may not be made yet: Qt names the class
+    // after the application (with a capital first letter in some versions).
     const auto own = static_cast<xcb_window_t>(self.internalWinId());
-    const std::string timerClass = windowClass(c, own);
-    const Reply<xcb_get_geometry_reply_t> ownGeometry(
-        xcb_get_geometry_reply(c, xcb_get_geometry(c, own), nullptr));
-    if (timerClass.empty() || !ownGeometry) return {};
-    const xcb_window_t root = ownGeometry->root;
+    const QString timerClass = QCoreApplication::applicationName();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
 
     std::vector<xcb_window_t> windows;
     if (const auto list = property(c, root, atom(c, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 4096);
@@ -94,7 +94,9 @@ std::vector<ScreenRect> otherTimerFrames(const QWidget &self) {
     std::vector<ScreenRect> frames;
     for (const xcb_window_t w : windows) {
         ScreenRect f;
-        if (w == own || windowClass(c, w) != timerClass || !frameOf(c, root, w, extents, f))
+        if (w == own ||
+            QString::fromStdString(windowClass(c, w)).compare(timerClass, Qt::CaseInsensitive) ||
+            !frameOf(c, root, w, extents, f))
             continue;
         frames.push_back({int(f.x / ratio), int(f.y / ratio), int(f.w / ratio), int(f.h / ratio)});
     }
