@@ -67,8 +67,11 @@ std::string missingPlatform(int argc, char **argv) {
     }
     if (names.isEmpty()) return {};
     const QStringList installed = installedPlatforms(argc, argv);
-    for (const QString &name : names)
+    for (const QString &name : names) {
         if (installed.contains(name, Qt::CaseInsensitive)) return {};
+        // Without Qt's Wayland plugin the program names the package to install.
+        if (name.startsWith(QStringLiteral("wayland"), Qt::CaseInsensitive)) return {};
+    }
     // Qt's platform names, as they are in the plugins: plain ASCII words.
     return "no Qt platform '" + escaped(chosen.toStdString(), readersCharset()) +
            "' is installed (Qt has " + installed.join(QStringLiteral(", ")).toStdString() + ")";

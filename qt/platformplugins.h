@@ -20,7 +20,7 @@ QStringList installedPlatforms(int argc, char **argv);
 
 // One line when a platform was chosen and none of those chosen is
 // installed, which Qt would answer with several lines and an abort; empty
-// otherwise.
+// otherwise, and for Wayland's, whose missing plugin is said with its package.
 std::string missingPlatform(int argc, char **argv);
 
 }  // namespace corvana::qt
