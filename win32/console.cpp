@@ -28,7 +28,15 @@ Written writeToHandle(Stream stream, std::string_view text) {
     if (!handle || handle == INVALID_HANDLE_VALUE || GetFileType(handle) == FILE_TYPE_UNKNOWN)
         return Written::NoHandle;
     const std::string bytes = withCrLf(text);
-    DWORD written = 0;
+    DWORD written = 0, mode = 0;
+    // A console of its own (the companion's): wide, whatever its code page.
+    if (GetConsoleMode(handle, &mode)) {
+        const std::wstring wide = widen(bytes);
+        return WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written,
+                             nullptr)
+                   ? Written::Done
+                   : Written::Failed;
+    }
     const bool done =
         WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
         written == bytes.size();
