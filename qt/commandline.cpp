@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "durationargument.h"
+#include "readerscharset.h"
 #include "usage.h"
 
 #ifndef CORVANA_VERSION
@@ -51,21 +52,42 @@ int answer(const std::string &text) {
 
 // The unknown option as it was typed, dashes and all: the parser keeps only
 // its name.
-std::string asTyped(const QStringList &arguments, const QString &name) {
-    for (const QString &a : arguments.mid(1)) {
+std::string asTyped(const QStringList &arguments, const std::vector<std::string> &bytes,
+                    const QString &name) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &a = arguments[i];
         if (!a.startsWith(u'-')) continue;
         QString bare = a.mid(a.startsWith(u"--") ? 2 : 1);
         bare = bare.left(bare.indexOf(u'='));
-        if (bare == name) return a.toStdString();
+        if (bare == name) return bytes[std::size_t(i)];
     }
     return (name.size() == 1 ? "-" : "--") + name.toStdString();
+}
+
+// The positional arguments as the bytes they were given as: Qt reads them
+// as UTF-8, which would hide a stray byte behind U+FFFD.
+std::vector<std::string> positionalBytes(const QStringList &positional,
+                                         const QStringList &arguments,
+                                         const std::vector<std::string> &bytes) {
+    std::vector<std::string> found;
+    qsizetype at = 1;
+    for (const QString &p : positional) {
+        while (at < arguments.size() && arguments[at] != p) ++at;
+        found.push_back(at < arguments.size() ? bytes[std::size_t(at++)] : p.toStdString());
+    }
+    return found;
 }
 
 }  // namespace
 
 CommandLine::CommandLine(int argc, char **argv) {
     QStringList arguments;
-    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    std::vector<std::string> bytes;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+        bytes.emplace_back(argv[i]);
+    }
+    const Charset charset = readersCharset();
 
     QCommandLineParser parser;
     // Qt's options have one dash and long names: -platform is not -p -l -a...
@@ -73,7 +95,8 @@ CommandLine::CommandLine(int argc, char **argv) {
     const QCommandLineOption help({text(usage::Help.shortName), text(usage::Help.longName)},
                                   text(usage::Help.description));
     const QCommandLineOption version(
-        {text(usage::Version.shortName), text(usage::Version.longName)},
+        {text(usage::Version.shortName), text(usage::Version.otherShortName),
+         text(usage::Version.longName)},
         text(usage::Version.description));
     parser.addOption(help);
     parser.addOption(version);
@@ -90,15 +113,23 @@ CommandLine::CommandLine(int argc, char **argv) {
 
     if (!parser.parse(arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
-        const std::string message = unknown.isEmpty()
-                                        ? parser.errorText().toStdString()
-                                        : usage::unknownOption(asTyped(arguments, unknown.first()));
+        std::string message =
+            unknown.isEmpty()
+                ? parser.errorText().toStdString()
+                : usage::unknownOption(asTyped(arguments, bytes, unknown.first()), charset);
+        // Said as the Windows program says it, not in Qt's words.
+        for (std::size_t i = 1; unknown.isEmpty() && i < bytes.size() && bytes[i] != "--"; ++i) {
+            if (const usage::Option *o = usage::optionWithValue(bytes[i])) {
+                message = usage::unexpectedValue(*o, bytes[i], charset);
+                break;
+            }
+        }
         write(stderr, usage::errorLine(message));
         m_exit = usage::ExitUsage;
         return;
     }
     if (parser.isSet(help)) {
-        m_exit = answer(usage::helpText());
+        m_exit = answer(usage::helpText(usage::System::Linux));
         return;
     }
     if (parser.isSet(version)) {
@@ -106,9 +137,9 @@ CommandLine::CommandLine(int argc, char **argv) {
         return;
     }
 
-    std::vector<std::string> positional;
-    for (const QString &a : parser.positionalArguments()) positional.push_back(a.toStdString());
-    const DurationArgument duration = parseDurationArguments(positional);
+    const std::vector<std::string> positional =
+        positionalBytes(parser.positionalArguments(), arguments, bytes);
+    const DurationArgument duration = parseDurationArguments(positional, charset);
     if (!duration.accepted()) {
         write(stderr, usage::errorLine(duration.Error));
         m_exit = usage::ExitUsage;

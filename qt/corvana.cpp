@@ -14,6 +14,7 @@
 #include "ui_corvana.h"
 #include "virtualkey.h"
 #include "wayland/toplayer.h"
+#include "x11/othertimers.h"
 #include "x11/workarea.h"
 
 namespace corvana::qt {
@@ -198,12 +199,15 @@ void TMainForm::centre() {
     // On the primary monitor's work area (below its top bar, above its
     // panel), as on Windows, wherever the pointer is. Not the window's own
     // screen: before it is shown that is the one at its place, 0,0, which
-    // need not be the primary.
+    // need not be the primary. Beside the timers already open, so that a
+    // second one does not hide the first.
     const QRect area =
         primaryWorkArea().value_or(QGuiApplication::primaryScreen()->availableGeometry());
     const QSize frame = frameGeometry().size();
-    move(area.left() + (area.width() - frame.width()) / 2,
-         area.top() + (area.height() - frame.height()) / 2);
+    const std::vector<ScreenRect> others = otherTimerFrames(*this);
+    const ScreenRect place = placeTimer({area.x(), area.y(), area.width(), area.height()},
+                                        frame.width(), frame.height(), others, TimerGap);
+    move(place.x, place.y);
 }
 
 }  // namespace corvana::qt

@@ -33,7 +33,8 @@ public:
     explicit TMainForm(std::unique_ptr<AlarmTone> tone = {}, QWidget *parent = nullptr);
     ~TMainForm() override;
 
-    // Shows the window centred on the available area of the primary monitor.
+    // Shows the window centred on the available area of the primary monitor,
+    // or beside the other timers' windows there (placeTimer).
     void showCentred();
 
     // Handlers of the window's events, named after control and event.

@@ -2,13 +2,17 @@
 #include <QApplication>
 #include <QPixmapCache>
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "appicon.h"
 #include "commandline.h"
 #include "corvana.h"
 #include "durationargument.h"
 #include "endonsignal.h"
+#include "platformplugins.h"
 #include "silentbus.h"
+#include "startfailure.h"
 #include "wayland/waylandplugin.h"
 #include "x11/closethroughmodal.h"
 #include "x11/fixedwindow.h"
@@ -24,6 +28,10 @@ int main(int argc, char *argv[]) {
     // Before the display: --help, --version and a wrong command line need none.
     const corvana::qt::CommandLine commandLine(argc, argv);
     if (commandLine.exitStatus()) return *commandLine.exitStatus();
+    if (const std::string missing = corvana::qt::missingPlatform(argc, argv); !missing.empty()) {
+        std::fprintf(stderr, "corvana-timer: %s\n", missing.c_str());
+        return 1;
+    }
     corvana::qt::DisplayProbe display(argc, argv);
     if (!display.failure().empty()) {
         std::fprintf(stderr, "corvana-timer: %s\n", display.failure().c_str());
@@ -46,7 +54,9 @@ int main(int argc, char *argv[]) {
     // for a window, not for ever.
     const std::string silentBus = corvana::qt::avoidSilentSessionBus(std::chrono::seconds(2));
     if (!silentBus.empty()) std::fprintf(stderr, "corvana-timer: %s\n", silentBus.c_str());
+    std::optional<corvana::qt::FatalAsOneLine> fatalAsOneLine(std::in_place);
     QApplication app(argc, argv);
+    fatalAsOneLine.reset();
     display.close();
     // Before the window, so that the window is gone when a signal that ended
     // the program is raised again.

@@ -36,9 +36,9 @@ std::vector<std::string> arguments() {
     return args;
 }
 
-bool isOption(std::string_view arg, const usage::Option &option) {
-    return arg == "-" + std::string(option.shortName) || arg == "--" + std::string(option.longName);
-}
+// Windows consoles and message boxes take Unicode, and a redirected
+// handle gets UTF-8: a printable character is shown as itself.
+constexpr Charset ReadersCharset = Charset::Utf8;
 
 }  // namespace
 
@@ -46,29 +46,36 @@ CommandLine::CommandLine() {
     std::vector<std::string> positional;
     bool optionsEnd = false, help = false, version = false;
     for (const std::string &arg : arguments()) {
-        if (!optionsEnd && arg == "/?") {
+        const usage::Option *option = optionsEnd ? nullptr : usage::option(arg);
+        if (!optionsEnd && usage::isWindowsHelpSwitch(arg)) {
             help = true;
         } else if (optionsEnd || arg.size() < 2 || arg.front() != '-') {
             positional.push_back(arg);
         } else if (arg == "--") {
             optionsEnd = true;
-        } else if (isOption(arg, usage::Help)) {
-            help = true;
-        } else if (isOption(arg, usage::Version)) {
-            version = true;
+        } else if (option) {
+            help = help || option->longName == usage::Help.longName;
+            version = version || option->longName == usage::Version.longName;
         } else {
-            report(Stream::Error, usage::errorLine(usage::unknownOption(arg)));
+            const usage::Option *given = usage::optionWithValue(arg);
+            report(Stream::Error,
+                   usage::errorLine(given ? usage::unexpectedValue(*given, arg, ReadersCharset)
+                                          : usage::unknownOption(arg, ReadersCharset)));
             m_exit = usage::ExitUsage;
             return;
         }
     }
     // As on Linux: every option is known before any is answered, help first.
-    if (help || version) {
-        report(Stream::Output, help ? usage::helpText() : usage::versionText(CORVANA_VERSION));
-        m_exit = 0;
+    if (help) {
+        m_exit = answer(usage::helpText(usage::System::Windows), usage::helpBoxText());
         return;
     }
-    const DurationArgument duration = parseDurationArguments(positional);
+    if (version) {
+        m_exit =
+            answer(usage::versionText(CORVANA_VERSION), usage::versionBoxText(CORVANA_VERSION));
+        return;
+    }
+    const DurationArgument duration = parseDurationArguments(positional, ReadersCharset);
     if (!duration.accepted()) {
         report(Stream::Error, usage::errorLine(duration.Error));
         m_exit = usage::ExitUsage;

@@ -55,7 +55,7 @@ bool TMainForm::create(HINSTANCE instance) {
     if (!RegisterClassExW(&wc)) return false;
 
     const UINT dpi = systemDpi();
-    const RECT frame = FormLayout::centredFrame(dpi);
+    const RECT frame = FormLayout::openingFrame(dpi);
     m_window = CreateWindowExW(FormExStyle, MainFormClass, mainFormDescription().caption, FormStyle,
                                frame.left, frame.top, frame.right - frame.left,
                                frame.bottom - frame.top, nullptr, nullptr, instance, this);

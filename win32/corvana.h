@@ -30,7 +30,8 @@ public:
     TMainForm &operator=(const TMainForm &) = delete;
 
     // Registers the window class and creates the window with its controls,
-    // centred on the work area and not yet shown; false when that fails.
+    // centred on the work area (beside the timers already open) and not yet
+    // shown; false when that fails.
     bool create(HINSTANCE instance);
     void show(int showCommand);
 

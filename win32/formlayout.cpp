@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <iterator>
 #include <string_view>
+#include <vector>
 
 #include "dpi.h"
 #include "fieldfit.h"
 #include "flatbutton.h"
+#include "placement.h"
 
 namespace corvana::win32 {
 
@@ -45,15 +47,23 @@ SIZE FormLayout::fixedFrame(UINT dpi) {
     return {frame.right - frame.left, frame.bottom - frame.top};
 }
 
-RECT FormLayout::centredFrame(UINT dpi) {
+RECT FormLayout::openingFrame(UINT dpi) {
     const SIZE size = fixedFrame(dpi);
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
     GetMonitorInfoW(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor);
     const RECT &work = monitor.rcWork;
-    const int x = work.left + (work.right - work.left - size.cx) / 2;
-    const int y = work.top + (work.bottom - work.top - size.cy) / 2;
-    return {x, y, x + size.cx, y + size.cy};
+    // The other timers' windows, of this program's class, wherever they are.
+    std::vector<ScreenRect> others;
+    for (HWND w = nullptr; (w = FindWindowExW(nullptr, w, MainFormClass, nullptr));) {
+        RECT r{};
+        if (GetWindowRect(w, &r))
+            others.push_back({r.left, r.top, r.right - r.left, r.bottom - r.top});
+    }
+    const ScreenRect place = placeTimer(
+        {work.left, work.top, work.right - work.left, work.bottom - work.top},
+        static_cast<int>(size.cx), static_cast<int>(size.cy), others, scaled(TimerGap, dpi));
+    return {place.x, place.y, place.x + place.w, place.y + place.h};
 }
 
 void FormLayout::createControls(HWND window) {

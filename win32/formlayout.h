@@ -31,8 +31,9 @@ public:
     // The window's size for a client area of the form's size at `dpi`.
     static SIZE fixedFrame(UINT dpi);
     // The window rectangle for a client area of the form's size at `dpi`,
-    // centred on the work area of the primary monitor.
-    static RECT centredFrame(UINT dpi);
+    // centred on the work area of the primary monitor, or beside the other
+    // timers' windows there (placeTimer).
+    static RECT openingFrame(UINT dpi);
 
     // Creates the controls of the form description in `window`, each in the
     // look it describes; place() gives them their fonts and places.

@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: MIT
 # What Windows users download: a portable zip holding corvana-timer.exe
+# (and corvana-timer.com, its console companion)
 # (`cpack` in the build directory), and a Windows Installer package that puts
 # it under Program Files with a Start-menu entry (the corvana-msi target,
 # built with the rest where msitools' wixl is installed).
@@ -10,7 +11,7 @@ set(corvana_package corvana-timer-${PROJECT_VERSION}-windows-x64)
 set(corvana_licence ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt)
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${corvana_licence} @ONLY NEWLINE_STYLE CRLF)
 
-install(TARGETS corvana-timer RUNTIME DESTINATION .)
+install(TARGETS corvana-timer corvana-timer-console RUNTIME DESTINATION .)
 install(FILES ${corvana_licence} DESTINATION .)
 
 set(CPACK_PACKAGE_FILE_NAME ${corvana_package})
@@ -39,14 +40,18 @@ set(corvana_msi ${PROJECT_BINARY_DIR}/${corvana_package}.msi)
 # The program as the zip has it: stripped, whatever the build type.
 if(CMAKE_STRIP)
     set(corvana_stage ${CMAKE_STRIP} -o ${stage}/corvana-timer.exe $<TARGET_FILE:corvana-timer>)
+    set(corvana_stage_console ${CMAKE_STRIP} -o ${stage}/corvana-timer.com
+        $<TARGET_FILE:corvana-timer-console>)
 else()
     set(corvana_stage ${CMAKE_COMMAND} -E copy $<TARGET_FILE:corvana-timer> ${stage})
+    set(corvana_stage_console ${CMAKE_COMMAND} -E copy $<TARGET_FILE:corvana-timer-console> ${stage})
 endif()
 add_custom_command(OUTPUT ${corvana_msi}
     COMMAND ${corvana_stage}
+    COMMAND ${corvana_stage_console}
     COMMAND ${CORVANA_WIXL} -a x64 -o ${corvana_msi} corvana-timer.wxs
     WORKING_DIRECTORY ${stage}
-    DEPENDS corvana-timer ${stage}/corvana-timer.wxs ${stage}/corvana-timer.ico
+    DEPENDS corvana-timer corvana-timer-console ${stage}/corvana-timer.wxs ${stage}/corvana-timer.ico
             ${stage}/LICENSE.txt
     COMMENT "Building ${corvana_package}.msi"
     VERBATIM)

@@ -12,19 +12,29 @@
 #include <QtGlobal>
 #include <cstring>
 
+#include "escapedtext.h"
+#include "platformplugins.h"
+#include "readerscharset.h"
+
 namespace corvana::qt {
 namespace {
 
-// The value of a Qt option such as -platform, which Qt takes with one dash
-// or two, or an empty array.
-QByteArray option(int argc, char **argv, const char *name) {
+// The value of Qt's -display option, which Qt takes with one dash or two,
+// or an empty array.
+QByteArray displayOption(int argc, char **argv) {
     for (int i = 1; i + 1 < argc; ++i) {
         const char *arg = argv[i];
         if (arg[0] != '-') continue;
         if (arg[1] == '-') ++arg;
-        if (std::strcmp(arg + 1, name) == 0) return argv[i + 1];
+        if (std::strcmp(arg + 1, "display") == 0) return argv[i + 1];
     }
     return {};
+}
+
+// A name from the environment or the command line, as a message shows it:
+// nothing in it reaches the terminal as an escape sequence.
+std::string shown(const QByteArray &name) {
+    return escaped(name.toStdString(), readersCharset(), 200);
 }
 
 bool socketAnswers(const QByteArray &path) {
@@ -55,12 +65,12 @@ std::string waylandFailure(bool chosen) {
     if (!name.startsWith('/')) {
         const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
         if (runtime.isEmpty())
-            return "Wayland display \"" + name.toStdString() +
+            return "Wayland display \"" + shown(name) +
                    "\" cannot be found: XDG_RUNTIME_DIR is not set";
         path = runtime + '/' + name;
     }
     if (socketAnswers(path)) return {};
-    return "Wayland display \"" + path.toStdString() + "\" cannot be opened";
+    return "Wayland display \"" + shown(path) + "\" cannot be opened";
 }
 
 // Why an X server that answered refused the connection, for a hint at the
@@ -75,7 +85,7 @@ std::string xAuthorityHint() {
         return {};
     }
     if (access(file.constData(), R_OK) != 0)
-        return "the XAUTHORITY file \"" + file.toStdString() + "\" cannot be read";
+        return "the XAUTHORITY file \"" + shown(file) + "\" cannot be read";
     return {};
 }
 
@@ -107,9 +117,7 @@ xcb_connection_t *connectX(const char *display, std::string &refusal) {
 }  // namespace
 
 DisplayProbe::DisplayProbe(int argc, char **argv) {
-    // Qt lets the command line win over the environment.
-    QByteArray chosen = option(argc, argv, "platform");
-    if (chosen.isEmpty()) chosen = qgetenv("QT_QPA_PLATFORM");
+    const QByteArray chosen = chosenPlatform(argc, argv);
     bool x = chosen.isEmpty(), wayland = chosen.isEmpty();
     // A list of platforms to try in turn, each with its options: "wayland;xcb:arg".
     for (const QByteArray &entry : chosen.split(';')) {
@@ -125,7 +133,7 @@ DisplayProbe::DisplayProbe(int argc, char **argv) {
 
     std::string failures;
     if (x) {
-        QByteArray display = option(argc, argv, "display");
+        QByteArray display = displayOption(argc, argv);
         if (display.isEmpty()) display = qgetenv("DISPLAY");
         if (display.isEmpty()) {
             failures = "DISPLAY is not set";
@@ -138,7 +146,9 @@ DisplayProbe::DisplayProbe(int argc, char **argv) {
                 return;
             }
             close();
-            failures = "X display \"" + display.toStdString() + "\" cannot be opened";
+            failures = "X display \"" + shown(display) + "\" cannot be opened";
+            // The server's own words, which a hostile one may fill with anything.
+            refusal = shown(QByteArray::fromStdString(refusal));
             if (!refusal.empty()) {
                 const std::string hint = xAuthorityHint();
                 failures += " (" + refusal + (hint.empty() ? "" : ": " + hint) + ")";

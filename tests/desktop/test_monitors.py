@@ -7,6 +7,7 @@ import unittest
 
 from harness import scenario, shells
 from harness.desktop import Desktop, wait_until
+from harness.twotimers import overlap
 from harness.xsession import Monitor
 
 # (what, monitors): the primary one is never the one at 0,0, as on many desks
@@ -110,6 +111,29 @@ class Monitors(scenario.DesktopCase):
                 finally:
                     app.close()
                     app.wait_exit(10)
+
+    def test_a_second_timer_stays_on_the_primary_monitor(self):
+        # The primary monitor on the right, beside the seam: the second timer
+        # goes beside the first on it, never across to the other one.
+        what, layout = LAYOUTS[0]
+        desk = self.enterContext(Desktop(sound=False, monitors=layout))
+        primary = [Monitor(m) for m in layout if Monitor(m).primary][0]
+        mx, my, mw, mh = primary.rect()
+        first = desk.launch()
+        second = desk.launch()
+        try:
+            a = first.frame()
+            b = wait_until(lambda: (lambda f: f if f[1] == a[1] or f[0] == a[0] else None)(
+                second.frame()), 10) or second.frame()
+            self.assertTrue(mx <= b[0] and b[0] + b[2] <= mx + mw and my <= b[1]
+                            and b[1] + b[3] <= my + mh,
+                            "second timer at %s: expected it wholly on the primary monitor %s"
+                            % (b, primary.rect()))
+            self.assertFalse(overlap(a, b), "second timer at %s over the first at %s" % (b, a))
+        finally:
+            for app in (first, second):
+                app.close()
+                app.wait_exit(10)
 
     def check_centred(self, app, monitor, what="the primary monitor"):
         mx, my, mw, mh = monitor

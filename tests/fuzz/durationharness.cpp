@@ -39,6 +39,32 @@ void checkRefusal(const std::vector<std::string> &args, const DurationArgument &
         if (c < 0x20 || c >= 0x7f) broken(args, "refusal with a byte a terminal acts on", d.Error);
 }
 
+// For a reader who takes UTF-8: well-formed, no control character (C0, DEL,
+// C1) and none that turns the text around (bidirectional controls).
+void checkUtf8Refusal(const std::vector<std::string> &args, const DurationArgument &d) {
+    if (d.Error.size() > 240) broken(args, "UTF-8 refusal longer than a line", d.Error);
+    const std::string &e = d.Error;
+    for (std::size_t i = 0; i < e.size();) {
+        const auto c = static_cast<unsigned char>(e[i]);
+        std::size_t n = c < 0x80 ? 1 : c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 ? 2 : 0;
+        if (n == 0 || c > 0xf4 || i + n > e.size())
+            broken(args, "UTF-8 refusal not well-formed", e);
+        char32_t code = n == 1 ? c : c & (0x7f >> n);
+        for (std::size_t k = 1; k < n; ++k) {
+            const auto b = static_cast<unsigned char>(e[i + k]);
+            if ((b & 0xc0) != 0x80) broken(args, "UTF-8 refusal not well-formed", e);
+            code = (code << 6) | (b & 0x3f);
+        }
+        const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < least[n] || (code >= 0xd800 && code <= 0xdfff) || code > 0x10ffff)
+            broken(args, "UTF-8 refusal not well-formed", e);
+        if (code < 0x20 || (code >= 0x7f && code <= 0x9f) || (code >= 0x202a && code <= 0x202e) ||
+            (code >= 0x2066 && code <= 0x2069) || code == 0x200e || code == 0x200f || code == 0x61c)
+            broken(args, "UTF-8 refusal with a character a terminal acts on", e);
+        i += n;
+    }
+}
+
 void checkTaken(const std::vector<std::string> &args, const DurationArgument &d) {
     bool any = false;
     for (const std::uint16_t digit : d.Digits) {
@@ -92,6 +118,11 @@ void runDurationInput(const std::uint8_t *data, std::size_t size) {
         checkTaken(args, d);
     else
         checkRefusal(args, d);
+    // Where the reader takes UTF-8 only the message may differ.
+    const DurationArgument u = parseDurationArguments(args, Charset::Utf8);
+    if (u.accepted() != d.accepted() || u.Digits != d.Digits)
+        broken(args, "UTF-8 reader changes the duration", u.Error + " / " + d.Error);
+    if (!u.accepted()) checkUtf8Refusal(args, u);
 }
 
 }  // namespace corvana::fuzz

@@ -42,3 +42,17 @@ seed two-durations '1:30\x005'
 seed escape '\x1b[2J'
 # A long argument of bytes shown as \xNN: the refusal must stay one short line.
 seed long-bytes "$(printf '\\xff%.0s' {1..48})"
+# With units, alone, in one argument and added up over several.
+seed minutes-unit '25m'
+seed hours-minutes '1h30m'
+seed decimal-minutes '1.5m'
+seed number-and-word '10\x00minutes'
+seed units-added '1h\x0030m'
+seed minutes-after-hours '1h23'
+seed past-the-field '150m'
+seed fraction-of-a-second '0.2s'
+seed longest-units '100h40m39s'
+seed past-the-longest '100h\x0041m'
+seed bare-number-among-units '1h\x0030'
+# A printable character and a bidirectional override, for a UTF-8 reader.
+seed utf8-letters '\xc3\xa9\xe2\x80\xae5m'

@@ -23,12 +23,13 @@ check() {
     local what=$1 dir=$2
     local files
     files=$(cd "$dir" && find . -type f | LC_ALL=C sort | tr '\n' ' ')
-    [[ "$files" == "./LICENSE.txt ./corvana-timer.exe " ]] ||
-        fail "$what: expected LICENSE.txt and corvana-timer.exe, saw: $files"
+    [[ "$files" == "./LICENSE.txt ./corvana-timer.com ./corvana-timer.exe " ]] ||
+        fail "$what: expected LICENSE.txt, corvana-timer.com and corvana-timer.exe, saw: $files"
     cmp -s "$work/LICENSE.txt" "$dir/LICENSE.txt" ||
         fail "$what: LICENSE.txt is not the repository's LICENSE with CRLF line ends: $(head -c 120 "$dir/LICENSE.txt")"
-    [[ "$(head -c 2 "$dir/corvana-timer.exe")" == MZ ]] ||
-        fail "$what: corvana-timer.exe is no Windows program"
+    for program in corvana-timer.exe corvana-timer.com; do
+        [[ "$(head -c 2 "$dir/$program")" == MZ ]] || fail "$what: $program is no Windows program"
+    done
 }
 
 timeout 300 cpack -G ZIP -B "$work/zip" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 ||
@@ -41,4 +42,4 @@ msi=$build/$name.msi
 mkdir "$work/msi"
 (cd "$work/msi" && msiextract "$msi" >/dev/null)
 check "$name.msi" "$work/msi/Corvana Timer"
-echo "PASS the zip and the .msi hold the program and LICENSE.txt with CRLF line ends"
+echo "PASS the zip and the .msi hold the program, its console companion and LICENSE.txt with CRLF line ends"

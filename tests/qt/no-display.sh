@@ -21,7 +21,8 @@ while [[ -e /tmp/.X11-unix/X$dead ]] || grep -q "@/tmp/.X11-unix/X$dead\$" /proc
     dead=$((dead + 1))
 done
 
-# tag | environment | the line expected on stderr
+# tag | environment | the line expected on stderr (its start, where it ends
+# in "...") | arguments
 rows=(
     "nothing set||cannot open a display: DISPLAY is not set and WAYLAND_DISPLAY is not set"
     "X display answers nothing|DISPLAY=:$dead|cannot open a display: X display \":$dead\" cannot be opened and WAYLAND_DISPLAY is not set"
@@ -29,14 +30,30 @@ rows=(
     "neither answers|DISPLAY=:$dead WAYLAND_DISPLAY=wayland-none|cannot open a display: X display \":$dead\" cannot be opened and Wayland display \"$work/wayland-none\" cannot be opened"
     "xcb chosen|QT_QPA_PLATFORM=xcb DISPLAY=:$dead|cannot open a display: X display \":$dead\" cannot be opened"
     "wayland chosen, default socket|QT_QPA_PLATFORM=wayland|cannot open a display: Wayland display \"$work/wayland-0\" cannot be opened"
+    # What the user set is shown escaped, as the durations are: an escape
+    # sequence in it would reach the terminal.
+    "an escape sequence in DISPLAY|DISPLAY=$'\e[2J':$dead|cannot open a display: X display \"\\x1b[2J:$dead\" cannot be opened and WAYLAND_DISPLAY is not set"
+    "an escape sequence in -display||cannot open a display: X display \"\\x1b]0;x\\x07:$dead\" cannot be opened and WAYLAND_DISPLAY is not set|-display $'\e]0;x\a':$dead"
+    "letters in DISPLAY, in UTF-8|LANG=C.UTF-8 DISPLAY=écran:$dead|cannot open a display: X display \"écran:$dead\" cannot be opened and WAYLAND_DISPLAY is not set"
+    "an escape sequence in WAYLAND_DISPLAY|WAYLAND_DISPLAY=$'\e[2J'|cannot open a display: DISPLAY is not set and Wayland display \"$work/\\x1b[2J\" cannot be opened"
+    # A platform Qt does not have: one line, not Qt's text and an abort.
+    "-platform bogus||no Qt platform 'bogus' is installed (Qt has ...|-platform bogus"
+    "QT_QPA_PLATFORM=bogus|QT_QPA_PLATFORM=bogus|no Qt platform 'bogus' is installed (Qt has ..."
 )
 for row in "${rows[@]}"; do
-    IFS='|' read -r tag vars want <<<"$row"
-    # shellcheck disable=SC2086  # the row's variables are separate words
-    env -i "${base[@]}" $vars \
-        timeout 10 "$program" >"$work/out" 2>"$work/err"
+    IFS='|' read -r tag vars want args <<<"$row"
+    # The row's variables and arguments are separate words, with $'...'
+    # and \u escapes in them.
+    eval "vars=($vars) args=($args)"
+    env -i "${base[@]}" "${vars[@]}" \
+        timeout 10 "$program" "${args[@]}" >"$work/out" 2>"$work/err"
     rc=$?
-    if [[ $rc -ne 1 || "$(cat "$work/err")" != "corvana-timer: $want" || -s "$work/out" ]]; then
+    err=$(cat "$work/err")
+    if [[ "$want" == *... ]]; then
+        want=${want%...}
+        err=${err:0:$((${#want} + 15))}
+    fi
+    if [[ $rc -ne 1 || "$err" != "corvana-timer: $want" || -s "$work/out" ]]; then
         echo "FAIL $tag: expected exit 1 and the one line 'corvana-timer: $want'," \
             "saw exit $rc, stderr: $(cat "$work/err") stdout: $(cat "$work/out")" >&2
         failures=$((failures + 1))

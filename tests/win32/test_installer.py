@@ -117,8 +117,8 @@ class Installer(winescenario.WineCase):
 
     def test_installs_per_machine_and_registers_in_the_64_bit_view(self):
         self.install(self.msi)
-        self.assertEqual(["LICENSE.txt", "corvana-timer.exe"], self.installed_files(),
-                         r"C:\Program Files\%s" % APP)
+        self.assertEqual(["LICENSE.txt", "corvana-timer.com", "corvana-timer.exe"],
+                         self.installed_files(), r"C:\Program Files\%s" % APP)
         with open(os.path.join(msipackage.path_from("CORVANA_MSI_STAGE"), "corvana-timer.exe"),
                   "rb") as f:
             shipped = f.read()
@@ -182,13 +182,14 @@ class Installer(winescenario.WineCase):
     def test_upgrade_replaces_an_older_version(self):
         older = msipackage.build_variant(self.work, "0.9.0", extra="CHANGES-0.9.txt")
         self.install(older)
-        self.assertEqual(["CHANGES-0.9.txt", "LICENSE.txt", "corvana-timer.exe"],
+        self.assertEqual(["CHANGES-0.9.txt", "LICENSE.txt", "corvana-timer.com",
+                          "corvana-timer.exe"],
                          self.installed_files(), "the older version's files")
         self.assertOneEntry("0.9.0", "the older version")
 
         self.install(self.msi)
-        self.assertEqual(["LICENSE.txt", "corvana-timer.exe"], self.installed_files(),
-                         "after the upgrade: the new version's files only")
+        self.assertEqual(["LICENSE.txt", "corvana-timer.com", "corvana-timer.exe"],
+                         self.installed_files(), "after the upgrade: the new version's files only")
         code, _ = self.assertOneEntry(self.version, "after the upgrade")
         self.assertEqual(self.props["ProductCode"], code)
         self.assertEqual(1, len(self.shortcuts()), "one Start-menu entry after the upgrade, saw %s"

@@ -4,7 +4,8 @@
 // class, style and rectangles, every child's text, rectangle and check state,
 // which control has the keyboard focus, the top-level windows the timer's
 // process shows (the warning box among them) and those it has hidden or
-// message-only. "quit" ends it.
+// message-only. "box" reads the message box it shows where it has no
+// console to answer on (boxprobe.h), "boxok" presses its OK first. "quit" ends it.
 //
 // Rectangles are screen coordinates, which under Wine are X root coordinates.
 
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "boxprobe.h"
 #include "controlids.h"
 #include "msaaprobe.h"
 #include "probejson.h"
@@ -207,6 +209,11 @@ int wmain() {
             if (HWND main = FindWindowW(MainFormClass, MainFormTitle))
                 SetWindowPos(main, line == "topmost" ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                              SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        }
+        if (line == "box" || line == "boxok") {
+            if (line == "boxok") corvana::probe::pressBoxOk();
+            std::cout << corvana::probe::boxAnswer() << std::endl;
+            continue;
         }
         if (const std::string answer = corvana::probe::accessibilityAnswer(line); !answer.empty()) {
             std::cout << answer << std::endl;
