@@ -369,11 +369,29 @@ class PrivateDesktop(Session):
         self._start_server("Xvfb", ["Xvfb", "-screen", "0",
                                     "%dx%dx24" % (self.width, self.height)])
 
+    # The compositors' XWayland (wlroots: sway) takes a display among :0 to
+    # :32 only; the tests' own X servers keep out of that range, so that a
+    # full parallel run never leaves a compositor without one.
+    FIRST_DISPLAY = 100
+
     def _start_server(self, name, cmd, **kw):
+        number = self.FIRST_DISPLAY + os.getpid() % 1000
+        for _ in range(200):
+            while os.path.exists("/tmp/.X%d-lock" % number):
+                number += 1
+            if self._try_server(name, cmd + [":%d" % number], **kw):
+                self.env["DISPLAY"] = self.display
+                return
+            # Another test's server took that number first.
+            number += 1
+        raise HarnessError("%s found no free display from :%d on (its logs: %s)"
+                           % (name, self.FIRST_DISPLAY, os.path.join(self.root, "logs")))
+
+    def _try_server(self, name, cmd, **kw):
         rfd, wfd = os.pipe()
         try:
-            self.spawn(name, cmd + ["-displayfd", str(wfd), "-nolisten", "tcp", "-noreset"],
-                       pass_fds=(wfd,), **kw)
+            proc = self.spawn(name, cmd + ["-displayfd", str(wfd), "-nolisten", "tcp",
+                                           "-noreset"], pass_fds=(wfd,), **kw)
         finally:
             os.close(wfd)
         buf = b""
@@ -387,9 +405,18 @@ class PrivateDesktop(Session):
                 buf += chunk
         os.close(rfd)
         if not buf.strip():
-            raise HarnessError("%s did not report a display" % name)
+            # A server that found its number taken closes the pipe as it ends.
+            try:
+                proc.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                pass
+            if proc.poll() is None:
+                raise HarnessError("%s did not report a display in 20 s (its logs: %s)"
+                                   % (name, os.path.join(self.root, "logs")))
+            self.procs.remove((name, proc))
+            return False
         self.display = ":" + buf.decode().strip()
-        self.env["DISPLAY"] = self.display
+        return True
 
     XORG_CONF = """Section "ServerFlags"
     Option "AutoAddDevices" "false"
