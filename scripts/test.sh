@@ -20,8 +20,16 @@ jobs=$((2 * $(nproc)))
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCORVANA_BUILD_TESTS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build "$root/build"
-(cd "$root/build" && ctest --output-on-failure -j "$jobs")
+# A red test in one half must not hide what the other half finds: both run,
+# and the command fails if either did.
+status=0
+(cd "$root/build" && ctest --output-on-failure -j "$jobs") || status=1
 
 if [[ -x "$root/scripts/test-sanitized.sh" ]]; then
-    "$root/scripts/test-sanitized.sh"
+    "$root/scripts/test-sanitized.sh" || status=1
 fi
+if [[ $status -ne 0 ]]; then
+    echo "test.sh: some tests failed; the lists above say which (and" \
+        "build/Testing/Temporary/LastTest.log and build-asan/Testing/Temporary/LastTest.log keep the runs)" >&2
+fi
+exit "$status"
