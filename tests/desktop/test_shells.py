@@ -41,12 +41,15 @@ class ShellCase(scenario.DesktopCase):
         kw["extra_env"] = dict(kw.get("extra_env") or {}, QT_QPA_PLATFORM="")
         return super().launch(**kw)
 
-    def typing_elsewhere(self, app, editor=None):
+    def typing_elsewhere(self, app, editor=None, away=False):
         """The user types into another application's window (editor, one from before,
         or a new one) while the timer counts down: (window, typed), typed() listing
-        the keys that window has had."""
+        the keys that window has had. Away, the user has gone on to the next
+        workspace with that window, the timer left behind."""
         other, typed = editor or self.desk.typing_window("Editor")[1:]
-        self.start_countdown(app, ["3"])
+        self.start_countdown(app, ["7" if away else "3"])
+        if away:
+            self.to_next_workspace(app, other)
         # Off the screen's middle, where the timer is.
         x, y, w, h = self.desk.geometry(other)
         self.desk.click(x + w // 4, y + h // 4)
@@ -66,6 +69,22 @@ class ShellCase(scenario.DesktopCase):
         self.assertEqual({"a"}, set(typed()[before:]), "expected the keys typed in the other "
                          "window")
         return other, typed
+
+    def to_next_workspace(self, app, other):
+        self.desk.x(["xdotool", "set_num_desktops", "2"])
+        self.assertTrue(wait_until(lambda: self.desk.x(
+            ["xdotool", "get_num_desktops"]).strip() not in ("", "0", "1"), SHOWN_S),
+            "expected a second workspace")
+        here = int(self.desk.x(["xdotool", "get_desktop"]))
+        there = 1 - here if here < 2 else 0
+        self.desk.x(["xdotool", "set_desktop_for_window", str(other), str(there)])
+        self.desk.x(["xdotool", "set_desktop", str(there)])
+        self.assertTrue(wait_until(lambda: self.desk.x(["xdotool", "get_desktop"]).strip()
+                                   == str(there), SHOWN_S), "expected the user on the next "
+                        "workspace")
+        self.assertEqual(str(here), self.desk.x(["xdotool", "get_desktop_for_window",
+                                                 str(app.window)]).strip(),
+                         "expected the timer left on the workspace before")
 
     def assertKeysGoOn(self, other, typed, what):
         """The user's next keys reach the window they were typing in."""
@@ -196,9 +215,13 @@ class PlasmaCase(ShellCase):
         # Stop acknowledges the alarm; the close button only closes the popup. Last,
         # the other window fullscreen, as a video or a talk would be: it stays in front.
         editor = self.desk.typing_window("Editor")[1:]
-        rows = [("Stop", "RUN", False), ("close", "STP", False), ("Stop", "RUN", True)]
-        for control, caption, fullscreen in rows:
-            what = control + (" over a fullscreen window" if fullscreen else "")
+        # The timer from another workspace is brought to the user's for the alarm: it
+        # gets no place in the line for the focus there.
+        rows = [("Stop", "RUN", False, False), ("close", "STP", False, False),
+                ("Stop", "RUN", False, True), ("Stop", "RUN", True, False)]
+        for control, caption, fullscreen, away in rows:
+            what = control + (" over a fullscreen window" if fullscreen else "") + (
+                ", the timer from another workspace" if away else "")
             with self.subTest(what):
                 if fullscreen:
                     self.desk.x(["wmctrl", "-i", "-r", "%#x" % editor[0], "-b",
@@ -206,7 +229,7 @@ class PlasmaCase(ShellCase):
                     self.assertTrue(wait_until(lambda: self.fullscreen(editor[0]), SHOWN_S),
                                     "expected the other window fullscreen")
                 app = self.launch()
-                other, typed = self.typing_elsewhere(app, editor)
+                other, typed = self.typing_elsewhere(app, editor, away)
                 self.run_to_alarm(app, start=lambda: None)
                 self.assertTrue(wait_until(lambda: len(self.desk.popups()) == 1, SHOWN_S),
                                 "expected the alarm's popup, saw %s" % self.desk.popups())

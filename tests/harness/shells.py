@@ -510,8 +510,16 @@ class Plasma(ShellDesktop):
                      check=False)
         found = []
         for w in out.split():
-            if "_NET_WM_WINDOW_TYPE_NOTIFICATION" in self.xprop(int(w), "_NET_WM_WINDOW_TYPE"):
+            if "_NET_WM_WINDOW_TYPE_NOTIFICATION" not in self.xprop(int(w), "_NET_WM_WINDOW_TYPE"):
+                continue
+            try:
                 found.append((int(w), self.geometry(int(w))))
+            except HarnessError:
+                # Closed since it was found: a popup going is no longer shown.
+                if int(w) in [int(x) for x in self.x(["xdotool", "search", "--onlyvisible",
+                                                      "--class", "^plasmashell$"],
+                                                     check=False).split()]:
+                    raise
         return found
 
     # Where a popup's controls are, from its corners, as Plasma 5.27's Breeze draws
