@@ -266,13 +266,17 @@ void AlarmAttention::setAlarm(bool on) {
             // hands it as it closes after a click on Stop.
             const std::uint32_t desktop = m_x11->desktop();
             const std::uint32_t current = m_x11->currentDesktop();
-            m_madeSticky = desktop != AllDesktops && desktop != current;
+            // A window manager that tells no workspace in view (mutter
+            // through XWayland, until the user changes workspace) has the
+            // window where the user can see it.
+            m_madeSticky = desktop != AllDesktops && current != AllDesktops && desktop != current;
             // Some window managers (openbox) give the focus to a window they
             // show again; one that refuses the focus is shown without it.
             // KWin leaves a window that refuses it out of the line for the
             // focus as it moves it, where a click on it puts it back. Refused
             // before the requests, which the window manager handles in order.
-            m_inputWithheld = m_x11->iconic() || m_madeSticky;
+            m_mapped = m_x11->iconic();
+            m_inputWithheld = m_mapped || m_madeSticky;
             m_x11->setHints(true, !m_inputWithheld);
             if (m_madeSticky) {
                 // Some (fluxbox) leave a window they put on every workspace
@@ -281,7 +285,7 @@ void AlarmAttention::setAlarm(bool on) {
                 if (current != AllDesktops) m_x11->moveToDesktop(current);
                 m_x11->moveToDesktop(AllDesktops);
             }
-            if (m_x11->iconic()) m_x11->map();
+            if (m_mapped) m_x11->map();
             if (m_inputWithheld) m_inputFallback.start();
             // Last, after the map: a window manager handles the requests in
             // the order they were made, so once it reports the window
@@ -369,10 +373,13 @@ bool AlarmAttention::nativeEventFilter(const QByteArray &eventType, void *messag
     // window manager has acted on every request and its state has stayed
     // still for a moment; any change starts that moment again.
     const bool iconic = m_x11->iconic();
-    // After the alarm, moved back to one workspace is all there is to wait for.
-    const bool acted =
-        m_on ? (!m_madeSticky || m_x11->desktop() == AllDesktops) && m_x11->demandsAttention()
-             : m_x11->desktop() != AllDesktops;
+    // Demanding attention tells that a window shown again is done with; one
+    // in view may never be marked (mutter marks only what the user cannot
+    // see), and one moved between workspaces is done with once there. After
+    // the alarm, moved back to one workspace is all there is to wait for.
+    const bool acted = m_on ? (!m_madeSticky || m_x11->desktop() == AllDesktops) &&
+                                  (!m_mapped || m_x11->demandsAttention())
+                            : m_x11->desktop() != AllDesktops;
     if (acted && !iconic)
         m_inputSettle.start();
     else
