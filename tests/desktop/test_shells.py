@@ -70,18 +70,21 @@ class ShellCase(scenario.DesktopCase):
                          "window")
         return other, typed
 
+    def current_workspace(self):
+        # mutter through XWayland tells none until the user changes workspace.
+        return self.desk.x(["xdotool", "get_desktop"], check=False).strip() or "0"
+
     def to_next_workspace(self, app, other):
         self.desk.x(["xdotool", "set_num_desktops", "2"])
         self.assertTrue(wait_until(lambda: self.desk.x(
             ["xdotool", "get_num_desktops"]).strip() not in ("", "0", "1"), SHOWN_S),
             "expected a second workspace")
-        here = int(self.desk.x(["xdotool", "get_desktop"]))
+        here = int(self.current_workspace())
         there = 1 - here if here < 2 else 0
         self.desk.x(["xdotool", "set_desktop_for_window", str(other), str(there)])
         self.desk.x(["xdotool", "set_desktop", str(there)])
-        self.assertTrue(wait_until(lambda: self.desk.x(["xdotool", "get_desktop"]).strip()
-                                   == str(there), SHOWN_S), "expected the user on the next "
-                        "workspace")
+        self.assertTrue(wait_until(lambda: self.current_workspace() == str(there), SHOWN_S),
+                        "expected the user on the next workspace")
         self.assertEqual(str(here), self.desk.x(["xdotool", "get_desktop_for_window",
                                                  str(app.window)]).strip(),
                          "expected the timer left on the workspace before")
@@ -101,6 +104,20 @@ class GnomeCase(ShellCase):
 
     def session(self, width, height, sound):
         return GnomeShell(wayland=self.wayland, sound=sound, width=width, height=height)
+
+    def to_next_workspace(self, app, other):
+        """Through the shell: mutter through XWayland takes no workspace requests from X
+        clients and tells the workspace in view only once the user has changed it."""
+        window = ("global.get_window_actors().map(a => a.meta_window)"
+                  ".find(w => w.get_description() == '%#x')")
+        self.desk.eval("%s.change_workspace_by_index(1, true); global.workspace_manager"
+                       ".get_workspace_by_index(1).activate(global.get_current_time()); true"
+                       % (window % other))
+        self.assertTrue(wait_until(lambda: self.desk.eval(
+            "global.workspace_manager.get_active_workspace_index()") == 1, SHOWN_S),
+            "expected the user on the next workspace")
+        self.assertEqual(0, self.desk.eval("%s.get_workspace().index()" % (window % app.window)),
+                         "expected the timer left on the workspace before")
 
     def banner_at_the_alarm(self, app):
         """The first banner the alarm brings, as the user sees it."""
@@ -129,8 +146,16 @@ class GnomeCase(ShellCase):
                          "expected the alarm's banner still showing while the user is away")
 
     def stop_on_the_banner(self):
-        app = self.launch()
-        other, typed = self.typing_elsewhere(app)
+        # Last, the timer from another workspace, brought to the user's for the alarm.
+        editor = self.desk.typing_window("Editor")[1:]
+        for away in (False, True):
+            with self.subTest("the timer from another workspace" if away else "here"):
+                app = self.launch()
+                self.stop_on_the_banner_row(app, editor, away)
+                self.desk.stop(app.proc)
+
+    def stop_on_the_banner_row(self, app, editor, away):
+        other, typed = self.typing_elsewhere(app, editor, away)
         self.banner_at_the_alarm(app)
         # Whatever banner comes first, the user moves the mouse until the alarm's shows.
         moves = iter(range(10**6))
