@@ -4,7 +4,8 @@
 5.27 (KWin and plasmashell on X11), each the notification service that shows
 "Time is up". What the user does on the notification leaves them where they
 were: after Stop, or the popup's close button, the keys they type go on into
-the window they were typing in. GNOME shows the alarm's own notification first,
+the window they were typing in, also when the alarm brought the timer from
+another workspace. GNOME shows the alarm's own notification first,
 before its banner for the window asking for attention, and a click on it in the
 clock's drop-down brings the timer with the keyboard as the banner's click does."""
 
