@@ -261,12 +261,23 @@ void AlarmAttention::setAlarm(bool on) {
             // Every workspace first, for a window on another one: a window
             // manager shows a minimised window again only on the workspace
             // the user is on. One already there stays where it is: KWin and
-            // mutter make a window just put on every workspace the next in
-            // line for the focus, which a notification's popup or banner
-            // then hands it as it closes after a click on Stop.
+            // mutter make a window just put on a workspace the next in line
+            // for the focus, which a notification's popup or banner then
+            // hands it as it closes after a click on Stop.
             const std::uint32_t desktop = m_x11->desktop();
             const std::uint32_t current = m_x11->currentDesktop();
-            m_madeSticky = desktop != AllDesktops && desktop != current;
+            // A window manager that tells no workspace in view (mutter
+            // through XWayland, until the user changes workspace) has the
+            // window where the user can see it.
+            m_madeSticky = desktop != AllDesktops && current != AllDesktops && desktop != current;
+            // Some window managers (openbox) give the focus to a window they
+            // show again; one that refuses the focus is shown without it.
+            // KWin leaves a window that refuses it out of the line for the
+            // focus as it moves it, where a click on it puts it back. Refused
+            // before the requests, which the window manager handles in order.
+            m_mapped = m_x11->iconic();
+            m_inputWithheld = m_mapped || m_madeSticky;
+            m_x11->setHints(true, !m_inputWithheld);
             if (m_madeSticky) {
                 // Some (fluxbox) leave a window they put on every workspace
                 // hidden until the user changes workspace; all show one moved
@@ -274,32 +285,30 @@ void AlarmAttention::setAlarm(bool on) {
                 if (current != AllDesktops) m_x11->moveToDesktop(current);
                 m_x11->moveToDesktop(AllDesktops);
             }
-            // Some window managers (openbox) give the focus to a window they
-            // show again; one that refuses the focus is shown without it.
-            m_inputWithheld = m_x11->iconic();
-            m_x11->setHints(true, !m_inputWithheld);
-            if (m_inputWithheld) {
-                m_x11->map();
-                m_inputFallback.start();
-            }
+            if (m_mapped) m_x11->map();
+            if (m_inputWithheld) m_inputFallback.start();
             // Last, after the map: a window manager handles the requests in
             // the order they were made, so once it reports the window
             // demanding attention it has acted on all of them.
             m_x11->setDemandsAttention(true);
         } else {
-            m_inputFallback.stop();
             m_inputSettle.stop();
             m_stillIconic.stop();
-            m_inputWithheld = false;
             // Mapped again all the same, only no longer asking for attention.
             if (m_remap) m_remap->setDemandsAttention(false);
-            m_x11->setHints(false, true);
+            // Back on one workspace, the one the user acknowledged it on,
+            // refusing the focus until the window manager has moved it: out
+            // of the line for the focus the popup clicked hands on.
+            m_inputWithheld = m_madeSticky;
+            m_x11->setHints(false, !m_inputWithheld);
             m_x11->setDemandsAttention(false);
-            // Back on one workspace: the one the user acknowledged it on.
             if (m_madeSticky) {
                 m_x11->moveToDesktop(m_x11->currentDesktop());
                 // After the move, so that the window is never off the one in view.
                 m_x11->unstick();
+                m_inputFallback.start();
+            } else {
+                m_inputFallback.stop();
             }
             m_madeSticky = false;
         }
@@ -364,12 +373,18 @@ bool AlarmAttention::nativeEventFilter(const QByteArray &eventType, void *messag
     // window manager has acted on every request and its state has stayed
     // still for a moment; any change starts that moment again.
     const bool iconic = m_x11->iconic();
-    const bool acted =
-        (!m_madeSticky || m_x11->desktop() == AllDesktops) && m_x11->demandsAttention();
+    // Demanding attention tells that a window shown again is done with; one
+    // in view may never be marked (mutter marks only what the user cannot
+    // see), and one moved between workspaces is done with once there. After
+    // the alarm, moved back to one workspace is all there is to wait for.
+    const bool acted = m_on ? (!m_madeSticky || m_x11->desktop() == AllDesktops) &&
+                                  (!m_mapped || m_x11->demandsAttention())
+                            : m_x11->desktop() != AllDesktops;
     if (acted && !iconic)
         m_inputSettle.start();
     else
         m_inputSettle.stop();
+    if (!m_on) return false;
     // Done with the requests yet minimised: the map request may have been
     // ignored, which the window tells by waiting a moment longer.
     if (!acted || !iconic)

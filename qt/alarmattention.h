@@ -54,7 +54,10 @@ private:
     bool m_on = false;
     // Put on every workspace by the alarm, so it goes back to one at its end.
     bool m_madeSticky = false;
-    // The window refuses the focus while the window manager maps it again.
+    // Minimised at the alarm, so mapped again by it.
+    bool m_mapped = false;
+    // The window refuses the focus while the window manager maps it again or
+    // moves it between workspaces.
     bool m_inputWithheld = false;
     QTimer m_inputFallback;
     // Runs while the window manager, done with the requests, leaves the state still.

@@ -4,7 +4,8 @@
 5.27 (KWin and plasmashell on X11), each the notification service that shows
 "Time is up". What the user does on the notification leaves them where they
 were: after Stop, or the popup's close button, the keys they type go on into
-the window they were typing in. GNOME shows the alarm's own notification first,
+the window they were typing in, also when the alarm brought the timer from
+another workspace. GNOME shows the alarm's own notification first,
 before its banner for the window asking for attention, and a click on it in the
 clock's drop-down brings the timer with the keyboard as the banner's click does."""
 
@@ -41,12 +42,15 @@ class ShellCase(scenario.DesktopCase):
         kw["extra_env"] = dict(kw.get("extra_env") or {}, QT_QPA_PLATFORM="")
         return super().launch(**kw)
 
-    def typing_elsewhere(self, app, editor=None):
+    def typing_elsewhere(self, app, editor=None, away=False):
         """The user types into another application's window (editor, one from before,
         or a new one) while the timer counts down: (window, typed), typed() listing
-        the keys that window has had."""
+        the keys that window has had. Away, the user has gone on to the next
+        workspace with that window, the timer left behind."""
         other, typed = editor or self.desk.typing_window("Editor")[1:]
-        self.start_countdown(app, ["3"])
+        self.start_countdown(app, ["7" if away else "3"])
+        if away:
+            self.to_next_workspace(app, other)
         # Off the screen's middle, where the timer is.
         x, y, w, h = self.desk.geometry(other)
         self.desk.click(x + w // 4, y + h // 4)
@@ -67,6 +71,25 @@ class ShellCase(scenario.DesktopCase):
                          "window")
         return other, typed
 
+    def current_workspace(self):
+        # mutter through XWayland tells none until the user changes workspace.
+        return self.desk.x(["xdotool", "get_desktop"], check=False).strip() or "0"
+
+    def to_next_workspace(self, app, other):
+        self.desk.x(["xdotool", "set_num_desktops", "2"])
+        self.assertTrue(wait_until(lambda: self.desk.x(
+            ["xdotool", "get_num_desktops"]).strip() not in ("", "0", "1"), SHOWN_S),
+            "expected a second workspace")
+        here = int(self.current_workspace())
+        there = 1 - here if here < 2 else 0
+        self.desk.x(["xdotool", "set_desktop_for_window", str(other), str(there)])
+        self.desk.x(["xdotool", "set_desktop", str(there)])
+        self.assertTrue(wait_until(lambda: self.current_workspace() == str(there), SHOWN_S),
+                        "expected the user on the next workspace")
+        self.assertEqual(str(here), self.desk.x(["xdotool", "get_desktop_for_window",
+                                                 str(app.window)]).strip(),
+                         "expected the timer left on the workspace before")
+
     def assertKeysGoOn(self, other, typed, what):
         """The user's next keys reach the window they were typing in."""
         before = len(typed())
@@ -82,6 +105,20 @@ class GnomeCase(ShellCase):
 
     def session(self, width, height, sound):
         return GnomeShell(wayland=self.wayland, sound=sound, width=width, height=height)
+
+    def to_next_workspace(self, app, other):
+        """Through the shell: mutter through XWayland takes no workspace requests from X
+        clients and tells the workspace in view only once the user has changed it."""
+        window = ("global.get_window_actors().map(a => a.meta_window)"
+                  ".find(w => w.get_description() == '%#x')")
+        self.desk.eval("%s.change_workspace_by_index(1, true); global.workspace_manager"
+                       ".get_workspace_by_index(1).activate(global.get_current_time()); true"
+                       % (window % other))
+        self.assertTrue(wait_until(lambda: self.desk.eval(
+            "global.workspace_manager.get_active_workspace_index()") == 1, SHOWN_S),
+            "expected the user on the next workspace")
+        self.assertEqual(0, self.desk.eval("%s.get_workspace().index()" % (window % app.window)),
+                         "expected the timer left on the workspace before")
 
     def banner_at_the_alarm(self, app):
         """The first banner the alarm brings, as the user sees it."""
@@ -110,8 +147,16 @@ class GnomeCase(ShellCase):
                          "expected the alarm's banner still showing while the user is away")
 
     def stop_on_the_banner(self):
-        app = self.launch()
-        other, typed = self.typing_elsewhere(app)
+        # Last, the timer from another workspace, brought to the user's for the alarm.
+        editor = self.desk.typing_window("Editor")[1:]
+        for away in (False, True):
+            with self.subTest("the timer from another workspace" if away else "here"):
+                app = self.launch()
+                self.stop_on_the_banner_row(app, editor, away)
+                self.desk.stop(app.proc)
+
+    def stop_on_the_banner_row(self, app, editor, away):
+        other, typed = self.typing_elsewhere(app, editor, away)
         self.banner_at_the_alarm(app)
         # Whatever banner comes first, the user moves the mouse until the alarm's shows.
         moves = iter(range(10**6))
@@ -196,9 +241,13 @@ class PlasmaCase(ShellCase):
         # Stop acknowledges the alarm; the close button only closes the popup. Last,
         # the other window fullscreen, as a video or a talk would be: it stays in front.
         editor = self.desk.typing_window("Editor")[1:]
-        rows = [("Stop", "RUN", False), ("close", "STP", False), ("Stop", "RUN", True)]
-        for control, caption, fullscreen in rows:
-            what = control + (" over a fullscreen window" if fullscreen else "")
+        # The timer from another workspace is brought to the user's for the alarm: it
+        # gets no place in the line for the focus there.
+        rows = [("Stop", "RUN", False, False), ("close", "STP", False, False),
+                ("Stop", "RUN", False, True), ("Stop", "RUN", True, False)]
+        for control, caption, fullscreen, away in rows:
+            what = control + (" over a fullscreen window" if fullscreen else "") + (
+                ", the timer from another workspace" if away else "")
             with self.subTest(what):
                 if fullscreen:
                     self.desk.x(["wmctrl", "-i", "-r", "%#x" % editor[0], "-b",
@@ -206,7 +255,7 @@ class PlasmaCase(ShellCase):
                     self.assertTrue(wait_until(lambda: self.fullscreen(editor[0]), SHOWN_S),
                                     "expected the other window fullscreen")
                 app = self.launch()
-                other, typed = self.typing_elsewhere(app, editor)
+                other, typed = self.typing_elsewhere(app, editor, away)
                 self.run_to_alarm(app, start=lambda: None)
                 self.assertTrue(wait_until(lambda: len(self.desk.popups()) == 1, SHOWN_S),
                                 "expected the alarm's popup, saw %s" % self.desk.popups())

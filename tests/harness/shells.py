@@ -34,7 +34,12 @@ import shutil
 import subprocess
 
 from .desktop import Desktop
+from .program import program
 from .xsession import HarnessError, wait_until
+
+# The program's desktop entry, as a package installs it.
+DESKTOP_ENTRY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "res",
+                             "org.corvana.Timer.desktop")
 
 GNOME_MODE = "corvana-tests"
 EVAL_EXTENSION = "corvana-eval@corvana.org"
@@ -171,11 +176,30 @@ class GnomeShell(ShellDesktop):
             f.write("function init() {}\n"
                     "function enable() { global.context.unsafe_mode = true; }\n"
                     "function disable() { global.context.unsafe_mode = false; }\n")
+        self._install_desktop_entry(share)
         self.env["XDG_DATA_DIRS"] = share + ":/usr/local/share:/usr/share"
         # Told once that the screen cannot lock here (no display manager), as if
         # the user had seen it at an earlier login.
         shell_data = os.path.join(self.env["XDG_DATA_HOME"], "gnome-shell")
         open(os.path.join(shell_data, "lock-warning-shown"), "w").close()
+
+    def _install_desktop_entry(self, share):
+        """The program installed as a user has it, its desktop entry starting the
+        binary under test. Without one the shell stands in an application of its
+        own for the window, made anew each time the list of installed applications
+        changes (at times on the alarm's notification): a notification that came
+        before then holds the one discarded, and a click on it in the message list
+        activates nothing."""
+        apps = os.path.join(share, "applications")
+        os.makedirs(apps, exist_ok=True)
+        # Quoted as an Exec line has it, then its backslashes doubled for the key file.
+        quoted = '"%s"' % re.sub(r'([\\"`$])', r"\\\1", program())
+        quoted = quoted.replace("\\", "\\\\")
+        with open(DESKTOP_ENTRY) as f:
+            entry = re.sub(r"^Exec=corvana-timer", lambda _: "Exec=" + quoted, f.read(),
+                           flags=re.M)
+        with open(os.path.join(apps, os.path.basename(DESKTOP_ENTRY)), "w") as f:
+            f.write(entry)
 
     def _start_shell(self):
         self._write_mode()
@@ -486,8 +510,16 @@ class Plasma(ShellDesktop):
                      check=False)
         found = []
         for w in out.split():
-            if "_NET_WM_WINDOW_TYPE_NOTIFICATION" in self.xprop(int(w), "_NET_WM_WINDOW_TYPE"):
+            if "_NET_WM_WINDOW_TYPE_NOTIFICATION" not in self.xprop(int(w), "_NET_WM_WINDOW_TYPE"):
+                continue
+            try:
                 found.append((int(w), self.geometry(int(w))))
+            except HarnessError:
+                # Closed since it was found: a popup going is no longer shown.
+                if int(w) in [int(x) for x in self.x(["xdotool", "search", "--onlyvisible",
+                                                      "--class", "^plasmashell$"],
+                                                     check=False).split()]:
+                    raise
         return found
 
     # Where a popup's controls are, from its corners, as Plasma 5.27's Breeze draws

@@ -197,7 +197,14 @@ class Probe(LineProbe):
 def read_view(probe, pid, timeout=10.0):
     """One reading of the accessible tree of the program with this pid, timed."""
     t0 = time.monotonic()
-    ans = probe.call({"op": "tree", "pid": pid}, timeout=timeout)
+    try:
+        ans = probe.call({"op": "tree", "pid": pid}, timeout=timeout)
+    except HarnessError as e:
+        # An object gone while the tree was walked (a popup closing, a
+        # shell's notification going): the walk is made again, once.
+        if "No such object path" not in str(e):
+            raise
+        ans = probe.call({"op": "tree", "pid": pid}, timeout=timeout)
     v = View([Node(**n) for n in ans["nodes"]], ans["found"])
     v.latency = time.monotonic() - t0
     return v
