@@ -4,6 +4,7 @@ a person holds them, and what Orca says compared with what the user must hear.
 Every test first sees Orca get keys (its log's KEYBOARD_EVENT lines): a
 reader that hangs in its speech says nothing, which would pass for silence."""
 
+import itertools
 import time
 import unittest
 
@@ -11,6 +12,10 @@ from harness import scenario
 from harness.orca import Orca
 
 HELD_S = 0.12
+# Orca's own commands, which it keeps from the window: where-am-I, the title,
+# line review, the time.
+ORCA_COMMANDS = [("where-am-I", "KP_Enter"), ("the title", "Insert+KP_Enter"),
+                 ("line review", "KP_Up"), ("the time", "Insert+t")]
 
 
 class WithOrca(scenario.DesktopCase):
@@ -46,6 +51,47 @@ class WithOrca(scenario.DesktopCase):
         self.press("1", "Return")
         self.app.wait_for(lambda v: v.caption == "STP",
                           "the run started by one Return after the warning")
+
+    # 1. Nor does one of Orca's own commands in the box leave its keys swallowed.
+    def warning_closes_after_orca_commands(self, opened_held):
+        on, delay, _ = self.desk.autorepeat()
+        self.assertTrue(on, "expected the X server to repeat held keys (xset q)")
+        # Well past the delay, so that the key repeats.
+        long_s = delay / 1000 + 0.4
+        opened = "opened by a held Enter" if opened_held else "opened by Enter"
+        for (command, keys), key, held in itertools.product(
+                ORCA_COMMANDS, ("Return", "space", "Escape"), (False, True)):
+            row = "%s, %s, then %s %s" % (opened, command, key, "held" if held else "tapped")
+            with self.subTest(row):
+                self.app.hold("Return", long_s if opened_held else HELD_S)
+                self.app.wait_for(lambda v: v.warning is not None, "the warning box, " + row)
+                try:
+                    mark = self.reader.mark()
+                    self.press(keys)
+                    self.reader.wait_said(mark, lambda s: s.strip(), "anything to " + command)
+                    if held:
+                        self.app.hold(key, long_s)
+                    else:
+                        self.app.keys(key)
+                    self.app.wait_for(lambda v: v.warning is None, "the box closed: " + row,
+                                      timeout=5)
+                    if held:
+                        self.assertNoWarning(self.app, 0.5, "the box closed: " + row)
+                finally:
+                    if self.app.view().warning is not None:
+                        self.app.keys("alt+F4")
+                        self.app.wait_for(lambda v: v.warning is None, "Alt+F4 to close it")
+                self.app.wait_for(lambda v: v.caption == "RUN" and v.time == "00:00:00",
+                                  "the timer at rest after " + row)
+        self.press("1", "Return")
+        self.app.wait_for(lambda v: v.caption == "STP", "the run started by one Return after "
+                          "the warnings")
+
+    def test_warning_closes_after_orca_commands(self):
+        self.warning_closes_after_orca_commands(opened_held=False)
+
+    def test_warning_opened_by_held_enter_closes_after_orca_commands(self):
+        self.warning_closes_after_orca_commands(opened_held=True)
 
     # 2. Each field is heard as what it counts with its digits, the colons not at all.
     def test_flat_review_reads_each_field_with_its_name(self):

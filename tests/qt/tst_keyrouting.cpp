@@ -25,10 +25,13 @@ constexpr quint32 XkDigit2 = 11, XkDigit0 = 19, XkReturn = 36, XkKp1 = 87, XkKpE
 // What Qt 6.4 does with a screen reader listening: each key from the
 // platform is taken at the window it arrives at and handed to the reader,
 // and delivered afterwards as a copy without its time that did not come from
-// the platform, posted to the same window (dropped when that has gone).
+// the platform, posted to the same window (dropped when that has gone). The
+// reader keeps its own commands (`kept`): those never come back.
 class ReaderBridge : public QObject {
 public:
-    ReaderBridge() { QCoreApplication::instance()->installEventFilter(this); }
+    explicit ReaderBridge(int kept = 0) : m_kept(kept) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
     ~ReaderBridge() override { QCoreApplication::instance()->removeEventFilter(this); }
 
 protected:
@@ -37,12 +40,16 @@ protected:
             !event->spontaneous() || !watched->isWindowType())
             return false;
         const auto &k = *static_cast<QKeyEvent *>(event);
+        if (m_kept && k.key() == m_kept) return true;
         QCoreApplication::postEvent(
             watched, new QKeyEvent(k.type(), k.key(), k.modifiers(), k.nativeScanCode(),
                                    k.nativeVirtualKey(), k.nativeModifiers(), k.text(),
                                    k.isAutoRepeat(), k.count()));
         return true;
     }
+
+private:
+    int m_kept;
 };
 
 }  // namespace
@@ -574,21 +581,29 @@ private Q_SLOTS:
     // Under a screen reader the warning closes with Return, Space or Escape,
     // tapped (the release comes before the press's copy, and the release's
     // copy never reaches the closed box) or held (the release comes after
-    // the box has closed), and the next Return in the window starts a run.
+    // the box has closed), and the next Return in the window starts a run;
+    // also after a command in the box that the reader kept (Orca's
+    // where-am-I, keypad Enter, or its review keys), whose copy never came.
     void warningClosesUnderAScreenReader_data() {
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("held");
+        QTest::addColumn<int>("command");
         for (const auto &[name, key] :
              {std::pair{"Return", Qt::Key_Return}, std::pair{"Space", Qt::Key_Space},
               std::pair{"Escape", Qt::Key_Escape}}) {
-            QTest::addRow("%s tapped", name) << int(key) << false;
-            QTest::addRow("%s held", name) << int(key) << true;
+            for (const auto &[after, command] :
+                 {std::pair{"", 0}, std::pair{" after where-am-I", int(Qt::Key_Enter)},
+                  std::pair{" after line review", int(Qt::Key_Up)}}) {
+                QTest::addRow("%s tapped%s", name, after) << int(key) << false << command;
+                QTest::addRow("%s held%s", name, after) << int(key) << true << command;
+            }
         }
     }
     void warningClosesUnderAScreenReader() {
         QFETCH(int, key);
         QFETCH(bool, held);
-        ReaderBridge reader;
+        QFETCH(int, command);
+        ReaderBridge reader(command);
         ShownForm f;
         QWindow *window = f.form->windowHandle();
         // Keys as the platform sends them, stamped with the time; the bridge
@@ -619,6 +634,7 @@ private Q_SLOTS:
             box->setProperty("seen", true);
             if (++boxes > 1) return box->reject();
             QWindow *boxWindow = box->windowHandle();
+            if (command) tap(boxWindow, command);
             if (!held) {
                 tap(boxWindow, key);
             } else {
