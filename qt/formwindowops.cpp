@@ -62,6 +62,7 @@ void FormWindowOps::setTimeField(TimeField field, std::string_view text) {
 
 void FormWindowOps::setStartCaption(std::string_view caption) {
     m_ui.BtnStart->setText(toQString(caption));
+    nameByCaption(*m_ui.BtnStart);
 }
 
 void FormWindowOps::setTimerEnabled(WindowTimer which, bool enabled) {
@@ -80,7 +81,7 @@ void FormWindowOps::setTimerEnabled(WindowTimer which, bool enabled) {
 
 void FormWindowOps::setAlarmSounding(bool sounding) {
     if (!m_notice && !sounding) return;
-    if (!m_notice) m_notice = new AlarmNotice(m_form);
+    if (!m_notice) m_notice = new AlarmNotice(readerBar());
     m_notice->setAlarm(sounding);
 }
 
@@ -147,13 +148,24 @@ void FormWindowOps::attentionDue() {
     m_attention->setAlarm(true);
 }
 
+void FormWindowOps::focusStartButton() {
+    // On an inactive window this only sets the widget that gets the focus
+    // when the window is activated.
+    m_ui.BtnStart->setFocus(Qt::OtherFocusReason);
+}
+
 void FormWindowOps::beep(unsigned frequencyHz, unsigned durationMs) {
     m_tone.play(frequencyHz, durationMs);
 }
 
 void FormWindowOps::announce(std::string_view text) {
     delete m_announcement;
-    m_announcement = new Announcement(m_form, toQString(text));
+    m_announcement = new Announcement(readerBar(), toQString(text));
+}
+
+ReaderBar &FormWindowOps::readerBar() {
+    if (!m_readerBar) m_readerBar = new ReaderBar(m_form);
+    return *m_readerBar;
 }
 
 void FormWindowOps::showWarning(std::string_view title, std::string_view text) {

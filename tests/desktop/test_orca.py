@@ -109,9 +109,9 @@ class WithOrca(scenario.DesktopCase):
         # TOP has the focus: Mute, then RUN.
         self.said_after(["Tab", "Tab"], lambda s: s.startswith("RUN push button"), "RUN")
         steps = [
-            (["space"], "STP. Counting down 5 seconds"),
+            (["space"], "Stop. Counting down 5 seconds"),
             (["7"], "seconds left"),
-            (["space"], "RUN. Stopped, 5 seconds set"),
+            (["space"], "Run. Stopped, 5 seconds set"),
         ]
         for keys, heard in steps:
             self.said_after(keys, lambda s: heard in s, repr(heard))
@@ -122,7 +122,7 @@ class WithOrca(scenario.DesktopCase):
         self.app.wait_for(lambda v: v.caption == "STP" and v.top, "the alarm", timeout=10)
         # TOP has the focus: Mute, RUN, then CLR.
         self.press("Tab", "Tab", "Tab")
-        self.said_after(["space"], lambda s: "RUN acknowledges it" in s, "the silenced alarm")
+        self.said_after(["space"], lambda s: "Run acknowledges it" in s, "the silenced alarm")
         self.said_after(["shift+Tab", "space"], lambda s: "Alarm acknowledged" in s,
                         "the acknowledgement")
 

@@ -29,8 +29,9 @@ private Q_SLOTS:
         ProcessKey(w, VkReturn);
         w.log.clear();
         QVERIFY(tickSec(w));
-        QCOMPARE(w.log, (Log{"sec off", "field 0 00", "field 1 00", "field 2 01", "beep on",
-                             "alarm sounds", "check top", "layer top", "attention on"}));
+        QCOMPARE(w.log,
+                 (Log{"sec off", "field 0 00", "field 1 00", "field 2 01", "beep on",
+                      "alarm sounds", "focus start", "check top", "layer top", "attention on"}));
         QCOMPARE(qs(w.display()), QStringLiteral("00:00:01"));
         QCOMPARE(qs(w.caption), QStringLiteral("STP"));
         QCOMPARE(TimerState.Running, 0);

@@ -313,7 +313,8 @@ private Q_SLOTS:
     }
 
     // Tab reaches the buttons after the boxes and comes round to TOP again;
-    // Shift+Tab goes the other way. The state does not matter.
+    // Shift+Tab goes the other way. The alarm's start puts the focus on
+    // RUN/STP, from where Tab goes on as ever.
     void tabReachesTheButtons_data() {
         QTest::addColumn<bool>("backwards");
         QTest::addColumn<bool>("alarm");
@@ -322,8 +323,10 @@ private Q_SLOTS:
         const QStringList backwards{u"BtnClear"_s, u"BtnStart"_s, u"CBMute"_s, u"CBTop"_s};
         QTest::newRow("Tab at rest") << false << false << forwards;
         QTest::newRow("Shift+Tab at rest") << true << false << backwards;
-        QTest::newRow("Tab during the alarm") << false << true << forwards;
-        QTest::newRow("Shift+Tab during the alarm") << true << true << backwards;
+        QTest::newRow("Tab during the alarm")
+            << false << true << QStringList{u"BtnClear"_s, u"CBTop"_s, u"CBMute"_s, u"BtnStart"_s};
+        QTest::newRow("Shift+Tab during the alarm")
+            << true << true << QStringList{u"CBMute"_s, u"CBTop"_s, u"BtnClear"_s, u"BtnStart"_s};
     }
     void tabReachesTheButtons() {
         QFETCH(bool, backwards);
@@ -332,7 +335,11 @@ private Q_SLOTS:
         ShownForm f;
         QTRY_COMPARE(QApplication::focusWidget(),
                      static_cast<QWidget *>(f.child<QCheckBox>("CBTop")));
-        if (alarm) toAlarm(f);
+        if (alarm) {
+            toAlarm(f);
+            QCOMPARE(QApplication::focusWidget(),
+                     static_cast<QWidget *>(f.child<QToolButton>("BtnStart")));
+        }
         for (const QString &next : order) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab,
                             backwards ? Qt::ShiftModifier : Qt::NoModifier);
@@ -356,7 +363,8 @@ private Q_SLOTS:
     }
 
     // The focused button shows a frame in its caption's colour, which stands
-    // out on the plain window, on the alarm's red and under a dark theme.
+    // out on the plain window, on the alarm's red and under a dark theme. The
+    // alarm's start gives RUN/STP the focus, and the mark.
     void focusedButtonShowsAMark_data() {
         QTest::addColumn<bool>("dark");
         QTest::addColumn<bool>("red");
@@ -372,12 +380,14 @@ private Q_SLOTS:
         if (dark) QApplication::setPalette(darkPalette());
         const auto restore = qScopeGuard([&] { QApplication::setPalette(saved); });
         ShownForm f;
-        if (red) toAlarm(f);
         auto *run = f.child<QToolButton>("BtnStart");
         auto *clear = f.child<QToolButton>("BtnClear");
         QCOMPARE(markPixels(f, *run), 0);
         QCOMPARE(markPixels(f, *clear), 0);
-        for (int i = 0; i < 2; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (red)
+            toAlarm(f);
+        else
+            for (int i = 0; i < 2; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(run));
         const int marked = markPixels(f, *run);
         QVERIFY2(marked >= 24, qPrintable(u"%1 pixels of the mark on RUN"_s.arg(marked)));
@@ -432,7 +442,9 @@ private Q_SLOTS:
         }
         auto *to = f.form->findChild<QToolButton *>(button);
         QVERIFY(to);
-        const int tabs = button == u"BtnStart"_s ? 2 : 3;
+        // From TOP, or during the alarm from RUN/STP, which its start focused.
+        const int tabs =
+            state == Alarm ? (button == u"BtnStart"_s ? 0 : 1) : (button == u"BtnStart"_s ? 2 : 3);
         for (int i = 0; i < tabs; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(to));
         const TTimerState before = TimerState;
