@@ -10,8 +10,10 @@ import unittest
 
 from harness import scenario
 from harness.orca import Orca
+from harness.xsession import wait_until
 
 HELD_S = 0.12
+HINT = "Type the duration's digits and press Enter; when the time is up, Space stops the alarm"
 # Orca's own commands, which it keeps from the window: where-am-I, the title,
 # line review, the time.
 ORCA_COMMANDS = [("where-am-I", "KP_Enter"), ("the title", "Insert+KP_Enter"),
@@ -107,7 +109,7 @@ class WithOrca(scenario.DesktopCase):
     def test_caption_changes_and_ignored_keys_are_heard(self):
         self.press("5")
         # TOP has the focus: Mute, then RUN.
-        self.said_after(["Tab", "Tab"], lambda s: s.startswith("RUN push button"), "RUN")
+        self.said_after(["Tab", "Tab"], lambda s: s.startswith("Run push button"), "Run")
         steps = [
             (["space"], "Stop. Counting down 5 seconds"),
             (["7"], "seconds left"),
@@ -120,11 +122,87 @@ class WithOrca(scenario.DesktopCase):
     def test_silenced_alarm_says_that_run_acknowledges(self):
         self.press("1", "Return")
         self.app.wait_for(lambda v: v.caption == "STP" and v.top, "the alarm", timeout=10)
-        # TOP has the focus: Mute, RUN, then CLR.
-        self.press("Tab", "Tab", "Tab")
+        # The alarm's start focused STP: CLR is next.
+        self.app.wait_for(lambda v: v.focus == "STP", "the focus on STP")
+        self.press("Tab")
         self.said_after(["space"], lambda s: "Run acknowledges it" in s, "the silenced alarm")
         self.said_after(["shift+Tab", "space"], lambda s: "Alarm acknowledged" in s,
                         "the acknowledgement")
+
+
+    def heard(self, keys, what):
+        """What Orca says to keys, once it has said something and a moment more."""
+        mark = self.reader.mark()
+        self.press(*keys)
+        said = self.reader.wait_said(mark, lambda s: s.strip(), what)
+        time.sleep(0.5)
+        return self.reader.said_since(mark)
+
+    # espeak-ng spells a word in capitals: each control is heard by a word, its caption
+    # (what the eye sees) after it as its description where it is not that word, and the
+    # sentences use the same words, none of them begun with "notification".
+    def test_controls_and_sentences_heard_as_words(self):
+        rows = [
+            (["5"], ["5 ", "5 seconds."]),
+            (["Tab"], ["tab ", "Mute check box not checked."]),
+            (["Tab"], ["tab ", "Run push button."]),
+            (["Tab"], ["tab ", "Clear push button.", "CLR."]),
+            (["shift+Tab"], ["left shift ", "Run push button."]),
+            (["space"], ["space ", "Stop. Counting down 5 seconds."]),
+            (["7"], ["7 ", "4 seconds left."]),
+            (["Tab", "shift+Tab"], None),
+        ]
+        for keys, expected in rows:
+            with self.subTest(keys=keys):
+                said = self.heard(keys, "anything to %s" % keys)
+                if expected is not None:
+                    self.assertEqual(expected, said[:len(expected)], "Orca's words to %s" % keys)
+                for s in said:
+                    self.assertFalse(s.startswith("notification"), "a sentence said as a "
+                                     "notification: %r" % s)
+                    for caption in ("RUN", "STP", "CLR", "TOP"):
+                        self.assertFalse(s.startswith(caption + " ") or caption + "." in s[1:],
+                                         "a control named, or a sentence worded, by a caption, "
+                                         "which a voice spells: %r" % s)
+        # Back on the button, which now reads STP.
+        said = self.reader.said_since(0)
+        self.assertIn("Stop push button.", said, "the button heard by its new name")
+
+    # At the alarm's start the window's own focus goes to STP: coming back with Alt+Tab
+    # from another program, Space stops it.
+    def test_alt_tab_and_space_stop_the_alarm(self):
+        self.press("3", "Return")
+        self.app.wait_for(lambda v: v.caption == "STP", "the run started")
+        proc, other, typed = self.desk.typing_window()
+        self.app.activate(other)
+        mark = self.reader.mark()
+        self.assertTrue(wait_until(lambda: "_NET_WM_STATE_ABOVE" in self.app.net_wm_state(), 8),
+                        "expected the alarm (TOP ticked)")
+        focus = int(self.desk.x(["xdotool", "getwindowfocus"]).split()[0])
+        self.assertEqual(other, focus, "the keyboard stays with the other program at the alarm")
+        self.reader.wait_said(mark, lambda s: "Time is up" in s, "the alarm's start")
+        mark = self.reader.mark()
+        self.app.keys("alt+Tab")
+        self.reader.wait_said(mark, lambda s: s.startswith("Stop push button"),
+                              "the focus on Stop after Alt+Tab")
+        self.app.keys("space")
+        v = self.app.wait_for(lambda v: v.caption == "RUN", "Space to stop the alarm")
+        self.assertShows(v, top=True, what="after Alt+Tab, Space")
+        self.reader.wait_said(mark, lambda s: "Run. Alarm acknowledged" in s, "the stop")
+        self.assertEqual([], [k for k in typed() if k == "space"],
+                         "the Space went to the other program")
+
+    # The window says how to use it when it appears and when the user comes back.
+    def test_window_appears_with_a_hint(self):
+        said = self.reader.said_since(0)
+        self.assertIn(HINT + ".", said, "the hint when the window appeared")
+        self.assertLess(said.index("Corvana Timer frame."), said.index(HINT + "."),
+                        "the hint after the window's name")
+        proc, other, _ = self.desk.typing_window()
+        self.app.activate(other)
+        mark = self.reader.mark()
+        self.app.activate()
+        self.reader.wait_said(mark, lambda s: s == HINT + ".", "the hint on coming back")
 
 
 if __name__ == "__main__":
