@@ -180,7 +180,9 @@ class WithOrca(scenario.DesktopCase):
                         "expected the alarm (TOP ticked)")
         focus = int(self.desk.x(["xdotool", "getwindowfocus"]).split()[0])
         self.assertEqual(other, focus, "the keyboard stays with the other program at the alarm")
-        self.reader.wait_said(mark, lambda s: "Time is up" in s, "the alarm's start")
+        said = self.reader.wait_said(mark, lambda s: "Time is up" in s, "the alarm's start")
+        self.assertEqual(["Time is up."], [s for s in said if "Time is up" in s],
+                         "the alarm's start said once, and not as a notification")
         mark = self.reader.mark()
         self.app.keys("alt+Tab")
         self.reader.wait_said(mark, lambda s: s.startswith("Stop push button"),
