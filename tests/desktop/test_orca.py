@@ -134,7 +134,7 @@ class WithOrca(scenario.DesktopCase):
         """What Orca says to keys, once it has said something and a moment more."""
         mark = self.reader.mark()
         self.press(*keys)
-        said = self.reader.wait_said(mark, lambda s: s.strip(), what)
+        self.reader.wait_said(mark, lambda s: s.strip(), what)
         time.sleep(0.5)
         return self.reader.said_since(mark)
 
