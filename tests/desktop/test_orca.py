@@ -207,5 +207,18 @@ class WithOrca(scenario.DesktopCase):
         self.reader.wait_said(mark, lambda s: s == HINT + ".", "the hint on coming back")
 
 
+class WithOrcaUnderMutter(WithOrca):
+    """The warning box and the alarm under mutter, GNOME's window manager, which hands
+    the focus back and brings an alarm's window back in its own ways."""
+
+    wm = "mutter"
+
+    def test_warning_closes_after_orca_commands_under_mutter(self):
+        self.warning_closes_after_orca_commands(opened_held=False)
+
+    def test_alt_tab_and_space_stop_the_alarm_under_mutter(self):
+        self.test_alt_tab_and_space_stop_the_alarm()
+
+
 if __name__ == "__main__":
     unittest.main()
