@@ -14,6 +14,7 @@
 #include "appearance.h"
 #include "deadlinetimer.h"
 #include "formlayout.h"
+#include "notificationsread.h"
 #include "texts.h"
 #include "ui_corvana.h"
 
@@ -82,7 +83,13 @@ void FormWindowOps::setTimerEnabled(WindowTimer which, bool enabled) {
 void FormWindowOps::setAlarmSounding(bool sounding) {
     if (!m_notice && !sounding) return;
     if (!m_notice) m_notice = new AlarmNotice(readerBar());
-    m_notice->setAlarm(sounding);
+    const std::uint64_t alarm = ++m_alarmChanges;
+    if (!sounding) return m_notice->setAlarm(false);
+    // Said once: where the desktop's notification of the alarm is read
+    // aloud, that says it, with the duration.
+    askWhetherNotificationsAreRead(*m_notice, [this, alarm](bool read) {
+        if (alarm == m_alarmChanges && !read) m_notice->setAlarm(true);
+    });
 }
 
 void FormWindowOps::setWindowColour(WindowColour colour) { m_appearance.setColour(colour); }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QTimer>
+#include <cstdint>
 #include <functional>
 
 #include "windowops.h"
@@ -66,6 +67,9 @@ private:
     AlarmNotification &m_notification;
     // Made at the first alarm, so that it comes last in the reader bar.
     AlarmNotice *m_notice = nullptr;
+    // Counts the alarm's starts and ends, so that a late answer about the
+    // notification service is dropped.
+    std::uint64_t m_alarmChanges = 0;
     // The last sentence told to a screen reader.
     Announcement *m_announcement = nullptr;
     // Made with the first sentence, after the controls in the reading order.

@@ -8,6 +8,7 @@ import itertools
 import time
 import unittest
 
+import test_notification
 from harness import scenario
 from harness.orca import Orca
 from harness.xsession import wait_until
@@ -193,6 +194,35 @@ class WithOrca(scenario.DesktopCase):
         self.reader.wait_said(mark, lambda s: "Run. Alarm acknowledged" in s, "the stop")
         self.assertEqual([], [k for k in typed() if k == "space"],
                          "the Space went to the other program")
+
+    # At the alarm "Time is up" is heard once: from the desktop's notification where Orca
+    # reads it (notification-daemon's, with the duration), else from the timer.
+    def test_time_is_up_heard_once(self):
+        rows = [("no notification service", None, "Time is up."),
+                ("notification-daemon", test_notification.NotificationDaemon,
+                 "Notification Time is up 00:00:02"),
+                ("xfce4-notifyd, which Orca does not read", test_notification.Xfce4Notifyd,
+                 "Time is up.")]
+        for what, daemon, heard in rows:
+            with self.subTest(what):
+                if daemon:
+                    service = daemon(self.desk)
+                try:
+                    self.press("2", "Return")
+                    mark = self.reader.mark()
+                    self.reader.wait_said(mark, lambda s: "Time is up" in s, "the alarm")
+                    # Long enough for a second one, which comes at once if at all.
+                    time.sleep(2)
+                    said = [s for s in self.reader.said_since(mark) if "Time is up" in s]
+                    self.assertEqual([heard], said, "what was said at the alarm")
+                finally:
+                    self.press("space")
+                    self.app.wait_for(lambda v: v.caption == "RUN", "Space to acknowledge")
+                    # Clear, next to Run, clears the display for the next row.
+                    self.press("Tab", "space")
+                    self.app.wait_for(lambda v: v.time == "00:00:00", "the timer cleared")
+                    if daemon:
+                        self.desk.kill(service.name)
 
     # The window says how to use it when it appears and when the user comes back.
     def test_window_appears_with_a_hint(self):
