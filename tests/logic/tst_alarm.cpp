@@ -239,7 +239,7 @@ private Q_SLOTS:
         QTest::newRow("the normal layer reported at rest changes nothing") << "N" << Log{} << false;
         QTest::newRow("an alarm finds it above from outside and leaves TOP alone")
             << "As" << Log{"sec off", "field 0 00",   "field 1 00",  "field 2 01",
-                           "beep on", "alarm sounds", "attention on"}
+                           "beep on", "alarm sounds", "focus start", "attention on"}
             << true;
         QTest::newRow("cleared from outside during the alarm: not put back")
             << "sbN" << Log{"show top clear"} << false;
