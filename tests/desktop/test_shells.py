@@ -197,9 +197,9 @@ class GnomeCase(ShellCase):
                                "global.display.focus_window?.title ?? null"),
                            self.desk.notifications()))
         self.assertEqual("STP", app.view().caption, "expected the alarm still on")
-        # The keyboard reaches the timer: Tab Tab from TOP to STP, Space on it.
-        self.desk.key("Tab", "Tab", "space")
-        app.wait_for(lambda v: v.caption == "RUN", "Tab Tab Space typed to acknowledge")
+        # The keyboard reaches the timer: Space on STP, which the alarm's start focused.
+        self.desk.key("space")
+        app.wait_for(lambda v: v.caption == "RUN", "Space typed to acknowledge")
 
 
 @skip_without("gnome-wayland")
