@@ -15,8 +15,11 @@ using namespace Qt::StringLiterals;
 // A service answers at once; one that hangs must not keep the alarm unsaid.
 constexpr int AnswerMs = 500;
 
-// The services, by the name they give, whose notifications Orca reads.
-bool read(const QString &serverName) { return serverName == u"Notification Daemon"_s; }
+// The services, by the name they give, whose notifications Orca reads:
+// notification-daemon's and GNOME Shell's.
+bool read(const QString &serverName) {
+    return serverName == u"Notification Daemon"_s || serverName == u"gnome-shell"_s;
+}
 
 }  // namespace
 
