@@ -226,8 +226,8 @@ class WithOrca(scenario.DesktopCase):
 
     # The window says how to use it when it appears and when the user comes back.
     def test_window_appears_with_a_hint(self):
-        said = self.reader.said_since(0)
-        self.assertIn(HINT + ".", said, "the hint when the window appeared")
+        said = self.reader.wait_said(0, lambda s: s == HINT + ".",
+                                     "the hint when the window appeared")
         self.assertLess(said.index("Corvana Timer frame."), said.index(HINT + "."),
                         "the hint after the window's name")
         proc, other, _ = self.desk.typing_window()
