@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "accessibility.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QLabel>
@@ -52,6 +53,8 @@ QAccessibleInterface *interfaceFor(const QString &className, QObject *object) {
     // do not announce as a window.
     if (windowClass && className == QLatin1String(windowClass->className()))
         return new QAccessibleWidget(widget, QAccessible::Window);
+    if (className == QLatin1String(ReaderBar::staticMetaObject.className()))
+        return new QAccessibleWidget(widget, QAccessible::StatusBar);
     if (className == QLatin1String(AlarmNotice::staticMetaObject.className()) ||
         className == QLatin1String(Announcement::staticMetaObject.className()))
         return new QAccessibleWidget(widget, QAccessible::Notification);
@@ -69,6 +72,18 @@ void installAccessibility(const QMetaObject &window) {
     QAccessible::installFactory(interfaceFor);
 }
 
+void describeWindow(QWidget &window) {
+    window.setAccessibleDescription(QString::fromUtf8(texts::WindowDescription.data(),
+                                                      qsizetype(texts::WindowDescription.size())));
+}
+
+void nameByCaption(QAbstractButton &control) {
+    const QByteArray caption = control.text().toUtf8();
+    const std::string_view name = texts::spokenName({caption.data(), size_t(caption.size())});
+    control.setAccessibleName(QString::fromUtf8(name.data(), qsizetype(name.size())));
+    control.setAccessibleDescription(control.text());
+}
+
 namespace {
 
 // A child of the window with no size, that takes no click and no focus.
@@ -80,18 +95,24 @@ void makeUnseen(QWidget &notice) {
 
 }  // namespace
 
-AlarmNotice::AlarmNotice(QWidget &window) : QWidget(&window) {
+ReaderBar::ReaderBar(QWidget &window) : QWidget(&window) {
+    makeUnseen(*this);
+    // Shown by its parent when that shows.
+    if (window.isVisible()) show();
+}
+
+AlarmNotice::AlarmNotice(ReaderBar &bar) : QWidget(&bar) {
     setAccessibleName(QString::fromUtf8(texts::AlarmNotice.data(), texts::AlarmNotice.size()));
     makeUnseen(*this);
     hide();
 }
 
-Announcement::Announcement(QWidget &window, const QString &text) : QWidget(&window) {
+Announcement::Announcement(ReaderBar &bar, const QString &text) : QWidget(&bar) {
     setAccessibleName(text);
     makeUnseen(*this);
     // Shown by its parent when that shows: a sentence said before the window
     // is there waits for it.
-    if (window.isVisible()) show();
+    if (bar.isVisible()) show();
 }
 
 void AlarmNotice::setAlarm(bool on) {

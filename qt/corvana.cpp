@@ -75,7 +75,13 @@ TMainForm::TMainForm(std::unique_ptr<AlarmTone> tone, QWidget *parent)
     m_ui->BtnStart->installEventFilter(this);
     m_ui->BtnClear->installEventFilter(this);
     m_ui->CBTop->setFocus();
+    for (QAbstractButton *control : {static_cast<QAbstractButton *>(m_ui->BtnStart),
+                                     static_cast<QAbstractButton *>(m_ui->BtnClear),
+                                     static_cast<QAbstractButton *>(m_ui->CBTop),
+                                     static_cast<QAbstractButton *>(m_ui->CBMute)})
+        nameByCaption(*control);
     explainMissingTopLayer(*m_ui->CBTop);
+    describeWindow(*this);
 
     FormCreate();
 }

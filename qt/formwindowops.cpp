@@ -14,6 +14,7 @@
 #include "appearance.h"
 #include "deadlinetimer.h"
 #include "formlayout.h"
+#include "notificationsread.h"
 #include "texts.h"
 #include "ui_corvana.h"
 
@@ -62,6 +63,7 @@ void FormWindowOps::setTimeField(TimeField field, std::string_view text) {
 
 void FormWindowOps::setStartCaption(std::string_view caption) {
     m_ui.BtnStart->setText(toQString(caption));
+    nameByCaption(*m_ui.BtnStart);
 }
 
 void FormWindowOps::setTimerEnabled(WindowTimer which, bool enabled) {
@@ -80,8 +82,14 @@ void FormWindowOps::setTimerEnabled(WindowTimer which, bool enabled) {
 
 void FormWindowOps::setAlarmSounding(bool sounding) {
     if (!m_notice && !sounding) return;
-    if (!m_notice) m_notice = new AlarmNotice(m_form);
-    m_notice->setAlarm(sounding);
+    if (!m_notice) m_notice = new AlarmNotice(readerBar());
+    const std::uint64_t alarm = ++m_alarmChanges;
+    if (!sounding) return m_notice->setAlarm(false);
+    // Said once: where the desktop's notification of the alarm is read
+    // aloud, that says it, with the duration.
+    askWhetherNotificationsAreRead(*m_notice, [this, alarm](bool read) {
+        if (alarm == m_alarmChanges && !read) m_notice->setAlarm(true);
+    });
 }
 
 void FormWindowOps::setWindowColour(WindowColour colour) { m_appearance.setColour(colour); }
@@ -147,13 +155,24 @@ void FormWindowOps::attentionDue() {
     m_attention->setAlarm(true);
 }
 
+void FormWindowOps::focusStartButton() {
+    // On an inactive window this only sets the widget that gets the focus
+    // when the window is activated.
+    m_ui.BtnStart->setFocus(Qt::OtherFocusReason);
+}
+
 void FormWindowOps::beep(unsigned frequencyHz, unsigned durationMs) {
     m_tone.play(frequencyHz, durationMs);
 }
 
 void FormWindowOps::announce(std::string_view text) {
     delete m_announcement;
-    m_announcement = new Announcement(m_form, toQString(text));
+    m_announcement = new Announcement(readerBar(), toQString(text));
+}
+
+ReaderBar &FormWindowOps::readerBar() {
+    if (!m_readerBar) m_readerBar = new ReaderBar(m_form);
+    return *m_readerBar;
 }
 
 void FormWindowOps::showWarning(std::string_view title, std::string_view text) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QTimer>
+#include <cstdint>
 #include <functional>
 
 #include "windowops.h"
@@ -17,6 +18,7 @@ namespace corvana::qt {
 class AlarmAttention;
 class AlarmNotice;
 class Announcement;
+class ReaderBar;
 class AlarmNotification;
 class AlarmTone;
 class Appearance;
@@ -42,6 +44,7 @@ public:
     void setStayOnTop(bool onTop) override;
     void setTopShown(bool ticked) override;
     void callAttention(bool on) override;
+    void focusStartButton() override;
     void beep(unsigned frequencyHz, unsigned durationMs) override;
     void announce(std::string_view text) override;
     void showWarning(std::string_view title, std::string_view text) override;
@@ -52,6 +55,7 @@ public:
 private:
     // The window asks the desktop for attention once the alarm's notification is there.
     void attentionDue();
+    ReaderBar &readerBar();
 
     QWidget &m_form;
     Ui::TMainForm &m_ui;
@@ -61,10 +65,15 @@ private:
     FormLayout &m_layout;
     AlarmTone &m_tone;
     AlarmNotification &m_notification;
-    // Made at the first alarm, so that it comes last in the window's reading order.
+    // Made at the first alarm, so that it comes last in the reader bar.
     AlarmNotice *m_notice = nullptr;
+    // Counts the alarm's starts and ends, so that a late answer about the
+    // notification service is dropped.
+    std::uint64_t m_alarmChanges = 0;
     // The last sentence told to a screen reader.
     Announcement *m_announcement = nullptr;
+    // Made with the first sentence, after the controls in the reading order.
+    ReaderBar *m_readerBar = nullptr;
     // Made at the first alarm: nothing of theirs runs at start-up.
     AlarmAttention *m_attention = nullptr;
     // The alarm is on and the window has not asked for attention yet.

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <algorithm>
 
 #include "virtualkey.h"
 
@@ -32,10 +33,15 @@ bool HeldKeyGuard::eventFilter(QObject *watched, QEvent *event) {
         m_atWindow.reset();
         m_copyOnItsWay = false;
         const bool copy = !event->spontaneous() && press.timeMs == 0;
-        if (copy && !m_taken.empty() && m_taken.front().type == seen.type &&
-            m_taken.front().key == seen.key) {
-            m_taken.pop_front();
-            // The key it copies has gone its way: the box takes this one.
+        const auto original =
+            !copy ? m_taken.end() : std::find_if(m_taken.begin(), m_taken.end(), [&](const Key &k) {
+                return k.type == seen.type && k.key == seen.key;
+            });
+        if (original != m_taken.end()) {
+            // The keys taken before it get no copy: the reader kept them, as
+            // Orca keeps its own commands. The key it copies has gone its
+            // way: the box takes this one.
+            m_taken.erase(m_taken.begin(), original + 1);
             takePending();
             m_copyOnItsWay = true;
             return false;

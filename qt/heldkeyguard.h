@@ -26,7 +26,9 @@ namespace corvana::qt {
 // sees both: the key from the platform is the one it judges, and its copy
 // is let through untouched as the same key, not as a second press of it. A
 // copy can come after the box has gone, or never reach its closed box: only
-// the keys from the platform tell the gate when a key went up.
+// the keys from the platform tell the gate when a key went up. The reader
+// keeps its own commands (Orca's where-am-I, its review keys): their copies
+// never come, and the next copy is matched past them.
 class HeldKeyGuard : public QObject {
 public:
     explicit HeldKeyGuard(KeyReleaseGate &keys);
@@ -56,7 +58,7 @@ private:
     // A key from the platform let through at its window, not yet seen at a
     // widget: if the next key comes first, the screen reader took it.
     std::optional<Key> m_atWindow;
-    // Keys the screen reader took, whose copies are still to come, oldest first.
+    // Keys the screen reader took, whose copies may still come, oldest first.
     std::deque<Key> m_taken;
     // The key now on its way is a copy of one already judged.
     bool m_copyOnItsWay = false;

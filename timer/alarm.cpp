@@ -23,6 +23,9 @@ void TimerSecTimer(WindowOps &window) {
     ShowDigits(window);
     window.setTimerEnabled(WindowTimer::Beep, true);
     window.setAlarmSounding(true);
+    // Coming back to the window, Space stops the alarm. Before TOP is ticked:
+    // a reader would speak that change of a focused box.
+    window.focusStartButton();
     if (st.OnTop == 0) {
         st.OnTop = 1;
         // Ticking the box runs CBTopClick, which moves the window on top.

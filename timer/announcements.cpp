@@ -12,7 +12,9 @@ void add(std::string &out, std::uint32_t n, const char *unit) {
     out += std::to_string(n) + ' ' + unit + (n == 1 ? "" : "s");
 }
 
-std::string caption(std::string_view c) { return std::string(c) + ". "; }
+std::string said(std::string_view caption) { return std::string(texts::spokenName(caption)); }
+
+std::string caption(std::string_view c) { return said(c) + ". "; }
 
 }  // namespace
 
@@ -43,7 +45,7 @@ std::string stopped(std::uint32_t secs) {
 std::string timeLeft(std::uint32_t secs) { return duration(secs) + " left"; }
 
 std::string alarmOn() {
-    return std::string(texts::AlarmNotice) + ", " + std::string(texts::Stop) + " acknowledges";
+    return std::string(texts::AlarmNotice) + ", " + said(texts::Stop) + " acknowledges";
 }
 
 std::string acknowledged() { return caption(texts::Run) + "Alarm acknowledged"; }
@@ -51,7 +53,7 @@ std::string acknowledged() { return caption(texts::Run) + "Alarm acknowledged"; 
 std::string cleared() { return caption(texts::Run) + "Cleared"; }
 
 std::string silenced() {
-    return caption(texts::Run) + "Alarm silenced, " + std::string(texts::Run) + " acknowledges it";
+    return caption(texts::Run) + "Alarm silenced, " + said(texts::Run) + " acknowledges it";
 }
 
 }  // namespace corvana::announcements

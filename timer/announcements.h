@@ -10,7 +10,8 @@ namespace corvana::announcements {
 // only by sight, one sentence for each thing the user did (a digit, a start,
 // a stop, CLR) and none for the ticks: a reader that spoke every second would
 // drown what the user is doing. Whatever changes the RUN/STP button's caption
-// begins with the new caption, which a reader does not hear change by itself.
+// begins with its new name, which a reader does not hear change by itself;
+// controls are called by their spoken names (texts::spokenName).
 
 // A duration as said aloud, each field at face value and the empty ones left
 // out: "1 minute 30 seconds", "99 seconds"; "0 seconds" for none.

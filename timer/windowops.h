@@ -44,6 +44,10 @@ public:
     // another workspace) without taking the keyboard focus, and asks the
     // desktop for attention; acknowledging withdraws the request.
     virtual void callAttention(bool on) = 0;
+    // Gives the window's own focus to the RUN/STP button, so that the window
+    // has it there when the user comes back to it. An inactive window stays
+    // inactive, and the keyboard stays with the program that has it.
+    virtual void focusStartButton() = 0;
     // Starts a tone and returns at once; the tone plays on by itself.
     virtual void beep(unsigned frequencyHz, unsigned durationMs) = 0;
     // Tells a screen reader what just happened (texts from announcements.h);

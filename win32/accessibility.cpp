@@ -29,6 +29,20 @@ struct FieldName {
 
 constexpr FieldName FieldNames[] = {{LabHH, L"Hours"}, {LabMM, L"Minutes"}, {LabSS, L"Seconds"}};
 constexpr int Colons[] = {Label1, Label2};
+constexpr int Captioned[] = {BtnStart, BtnClear, CBTop, CBMute};
+
+// What an object of the window reads as, beside what the system's standard
+// object says of it.
+enum class Reading {
+    // A time field: static text named by what it counts, its digits its value.
+    Field,
+    // A colon: there to be seen, out of the reading order.
+    Colon,
+    // A button or box: named by a word a voice says, its caption its description.
+    Captioned,
+    // The window's client area: how to use the window as its description.
+    Window,
+};
 
 // The apartment the readers' calls come into: the GUI thread's, made the
 // first time a reader asks for one of the objects below, so a program no
@@ -111,35 +125,49 @@ private:
     LONG m_refs = 1;
 };
 
-// A label as the system's standard object reads it, with the name, value,
-// role and state a reader should have: a field is named by what it counts
-// and its digits are its value; a colon (no name given) is out of the
-// reading order.
-class LabelObject final : public ObjectBase {
+std::wstring windowText(HWND window) {
+    wchar_t buffer[64];
+    const int n = GetWindowTextW(window, buffer, static_cast<int>(std::size(buffer)));
+    return std::wstring(buffer, static_cast<std::size_t>(n > 0 ? n : 0));
+}
+
+// An object of the window as the system's standard object reads it, with
+// what its Reading changes.
+class ControlObject final : public ObjectBase {
 public:
-    LabelObject(HWND label, IAccessible *standard, const wchar_t *name)
-        : m_label(label), m_standard(standard), m_name(name) {}
+    ControlObject(HWND control, IAccessible *standard, Reading reading, const wchar_t *fieldName)
+        : m_control(control), m_standard(standard), m_reading(reading), m_fieldName(fieldName) {}
 
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR *out) override {
-        if (isSelf(child) && m_name) return text(out, m_name);
+        if (isSelf(child) && m_reading == Reading::Field) return text(out, m_fieldName);
+        if (isSelf(child) && m_reading == Reading::Captioned) {
+            const std::string caption = narrow(windowText(m_control));
+            return text(out, widen(texts::spokenName(caption)).c_str());
+        }
         return m_standard->get_accName(child, out);
     }
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR *out) override {
-        if (!isSelf(child) || !m_name) return m_standard->get_accValue(child, out);
-        wchar_t digits[16];
-        GetWindowTextW(m_label, digits, static_cast<int>(std::size(digits)));
-        return text(out, digits);
+        if (!isSelf(child) || m_reading != Reading::Field)
+            return m_standard->get_accValue(child, out);
+        return text(out, windowText(m_control).c_str());
+    }
+    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR *out) override {
+        if (isSelf(child) && m_reading == Reading::Captioned)
+            return text(out, windowText(m_control).c_str());
+        if (isSelf(child) && m_reading == Reading::Window)
+            return text(out, widen(texts::WindowDescription).c_str());
+        return m_standard->get_accDescription(child, out);
     }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT *out) override {
-        if (isSelf(child)) return number(out, ROLE_SYSTEM_STATICTEXT);
+        if (isSelf(child) && isLabel()) return number(out, ROLE_SYSTEM_STATICTEXT);
         return m_standard->get_accRole(child, out);
     }
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT *out) override {
         const HRESULT hr = m_standard->get_accState(child, out);
-        if (FAILED(hr) || !isSelf(child) || out->vt != VT_I4) return hr;
+        if (FAILED(hr) || !isSelf(child) || !isLabel() || out->vt != VT_I4) return hr;
         // Labels never take the focus; the text is there to be read.
         long state = (out->lVal & ~STATE_SYSTEM_FOCUSABLE) | STATE_SYSTEM_READONLY;
-        if (!m_name) state |= STATE_SYSTEM_INVISIBLE;
+        if (m_reading == Reading::Colon) state |= STATE_SYSTEM_INVISIBLE;
         return number(out, state);
     }
 
@@ -151,9 +179,6 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch **out) override {
         return m_standard->get_accChild(child, out);
-    }
-    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR *out) override {
-        return m_standard->get_accDescription(child, out);
     }
     HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR *out) override {
         return m_standard->get_accHelp(child, out);
@@ -191,16 +216,18 @@ public:
     }
 
 private:
-    ~LabelObject() override { m_standard->Release(); }
+    ~ControlObject() override { m_standard->Release(); }
     // The window handle and the rest the standard object knows (IOleWindow,
     // IEnumVARIANT) come from it.
     HRESULT queryOther(REFIID riid, void **out) override {
         return m_standard->QueryInterface(riid, out);
     }
+    bool isLabel() const { return m_reading == Reading::Field || m_reading == Reading::Colon; }
 
-    HWND m_label;
+    HWND m_control;
     IAccessible *m_standard;
-    const wchar_t *m_name;
+    Reading m_reading;
+    const wchar_t *m_fieldName;
 };
 
 // An alert (the alarm's, or a sentence for a screen reader): a part of the
@@ -294,15 +321,17 @@ LRESULT handOver(IAccessible *object, WPARAM wParam) {
 bool asks(LPARAM lParam, LONG id) { return static_cast<DWORD>(lParam) == static_cast<DWORD>(id); }
 
 // The windows whose messages pass here first: the procedure each had before,
-// and for a field its name. Not comctl32's subclassing: under Wine that
-// looks its data up in a window property on every message, a round trip to
-// the server, and the labels and the window have messages on every tick.
+// how it reads and for a field its name. Not comctl32's subclassing: under
+// Wine that looks its data up in a window property on every message, a round
+// trip to the server, and the labels and the window have messages on every
+// tick.
 struct Hooked {
     HWND window;
     WNDPROC original;
+    Reading reading;
     const wchar_t *fieldName;
 };
-Hooked hooked[std::size(FieldNames) + std::size(Colons) + 1];
+Hooked hooked[std::size(FieldNames) + std::size(Colons) + std::size(Captioned) + 1];
 
 Hooked &hookOf(HWND window) {
     for (Hooked &h : hooked)
@@ -311,8 +340,9 @@ Hooked &hookOf(HWND window) {
     return hooked[0];
 }
 
-void hook(std::size_t slot, HWND window, WNDPROC proc, const wchar_t *fieldName) {
-    hooked[slot] = {window, nullptr, fieldName};
+void hook(std::size_t slot, HWND window, WNDPROC proc, Reading reading,
+          const wchar_t *fieldName = nullptr) {
+    hooked[slot] = {window, nullptr, reading, fieldName};
     hooked[slot].original = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc)));
 }
@@ -327,20 +357,27 @@ LRESULT passOn(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     return CallWindowProcW(original, window, msg, wParam, lParam);
 }
 
-LRESULT CALLBACK labelProc(HWND label, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_GETOBJECT && asks(lParam, OBJID_CLIENT) && comReady()) {
-        IAccessible *standard = nullptr;
-        if (SUCCEEDED(CreateStdAccessibleObject(label, OBJID_CLIENT, __uuidof(IAccessible),
-                                                reinterpret_cast<void **>(&standard)))) {
-            if (const LRESULT answer =
-                    handOver(new LabelObject(label, standard, hookOf(label).fieldName), wParam))
-                return answer;
-        }
-    }
-    return passOn(label, msg, wParam, lParam);
+// WM_GETOBJECT's answer for a hooked window's client object; 0 when it asks
+// for another object, or when the object cannot be made.
+LRESULT clientObject(HWND window, WPARAM wParam, LPARAM lParam) {
+    if (!asks(lParam, OBJID_CLIENT) || !comReady()) return 0;
+    IAccessible *standard = nullptr;
+    if (FAILED(CreateStdAccessibleObject(window, OBJID_CLIENT, __uuidof(IAccessible),
+                                         reinterpret_cast<void **>(&standard))))
+        return 0;
+    const Hooked &h = hookOf(window);
+    return handOver(new ControlObject(window, standard, h.reading, h.fieldName), wParam);
+}
+
+LRESULT CALLBACK controlProc(HWND control, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_GETOBJECT)
+        if (const LRESULT answer = clientObject(control, wParam, lParam)) return answer;
+    return passOn(control, msg, wParam, lParam);
 }
 
 LRESULT CALLBACK windowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_GETOBJECT)
+        if (const LRESULT answer = clientObject(window, wParam, lParam)) return answer;
     if (msg == WM_GETOBJECT && asks(lParam, AlarmNoticeId) && comReady()) {
         if (const LRESULT answer =
                 handOver(new AlarmNotice(window, widen(texts::AlarmNotice)), wParam))
@@ -357,9 +394,11 @@ LRESULT CALLBACK windowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
 
 void installAccessibility(HWND window) {
     std::size_t slot = 0;
-    for (const FieldName &f : FieldNames) hook(slot++, GetDlgItem(window, f.id), labelProc, f.name);
-    for (int id : Colons) hook(slot++, GetDlgItem(window, id), labelProc, nullptr);
-    hook(slot, window, windowProc, nullptr);
+    for (const FieldName &f : FieldNames)
+        hook(slot++, GetDlgItem(window, f.id), controlProc, Reading::Field, f.name);
+    for (int id : Colons) hook(slot++, GetDlgItem(window, id), controlProc, Reading::Colon);
+    for (int id : Captioned) hook(slot++, GetDlgItem(window, id), controlProc, Reading::Captioned);
+    hook(slot, window, windowProc, Reading::Window);
 }
 
 void announceAlarm(HWND window) {

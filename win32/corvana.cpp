@@ -141,6 +141,9 @@ LRESULT TMainForm::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
                 FormActivate();
             }
             break;
+        case FocusOnActivation:
+            m_focus = reinterpret_cast<HWND>(wParam);
+            return 0;
         case WM_SETFOCUS:
             // The window passes the focus on, to TOP when no control had it yet.
             SetFocus(m_focus ? m_focus : control(CBTop));

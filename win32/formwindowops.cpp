@@ -196,6 +196,15 @@ void FormWindowOps::callAttention(bool on) {
     if (on) announceAlarm(window);
 }
 
+void FormWindowOps::focusStartButton() {
+    // SetFocus would activate an inactive window and take the keyboard from
+    // the program the user is in: the window keeps it for its activation.
+    if (GetActiveWindow() == m_window)
+        SetFocus(control(BtnStart));
+    else
+        SendMessageW(m_window, FocusOnActivation, reinterpret_cast<WPARAM>(control(BtnStart)), 0);
+}
+
 void FormWindowOps::beep(unsigned frequencyHz, unsigned durationMs) {
     m_tone.play(frequencyHz, durationMs);
 }

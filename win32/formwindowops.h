@@ -12,6 +12,10 @@ class DeadlineTimer;
 class FormLayout;
 class WaveOutTone;
 
+// Sent to the main window while it is inactive: the control in WPARAM gets
+// the focus when the window is next activated.
+inline constexpr UINT FocusOnActivation = WM_APP + 2;
+
 // The window operations of the timer logic, carried out on the main window's
 // controls, its two timers and the alarm tone.
 class FormWindowOps final : public WindowOps {
@@ -30,6 +34,7 @@ public:
     void setStayOnTop(bool onTop) override;
     void setTopShown(bool ticked) override;
     void callAttention(bool on) override;
+    void focusStartButton() override;
     void beep(unsigned frequencyHz, unsigned durationMs) override;
     void announce(std::string_view text) override;
     void showWarning(std::string_view title, std::string_view text) override;

@@ -13,7 +13,8 @@ void explainMissingTopLayer(QCheckBox &top) {
         "here. Your compositor may do it for you (KWin: Keep Above Others in the window menu), "
         "or run the timer on X11 through XWayland.");
     top.setToolTip(text);
-    top.setAccessibleDescription(text);
+    // After the caption, which the description also holds.
+    top.setAccessibleDescription(top.text() + QStringLiteral(". ") + text);
 }
 
 }  // namespace corvana::qt

@@ -87,8 +87,9 @@ class Keyboard(scenario.DesktopCase):
     def test_tab_and_space_acknowledge_the_alarm(self):
         app = self.launch()
         self.run_to_alarm(app)
-        self.assertEqual("TOP", app.view().focus, "the alarm leaves the focus on TOP")
-        self.focus_to(app, "STP", ["Tab", "Tab"], "Tab Tab during the alarm")
+        # The alarm's start puts the focus on STP; Tab goes round to it again.
+        app.wait_for(lambda v: v.focus == "STP", "the alarm's start to focus STP", timeout=5)
+        self.focus_to(app, "STP", ["Tab", "Tab", "Tab", "Tab"], "Tab round during the alarm")
         app.wait_colour("red", "the alarm's red", timeout=4)
         self.assertMarked(app, "RUN", RED, "STP focused on the red", save="keyboard-red.ppm")
         app.keys("space")

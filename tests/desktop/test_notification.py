@@ -253,9 +253,9 @@ class NotificationCase(scenario.DesktopCase):
             ["xprop", "-id", str(app.window), "WM_HINTS"], check=False),
             "expected the timer to take the focus after the click")
         self.assertEqual("STP", app.view().caption, "expected the alarm still on")
-        # The keyboard reaches the timer: Tab Tab from TOP to STP, Space on it.
-        app.keys("Tab", "Tab", "space")
-        app.wait_for(lambda v: v.caption == "RUN", "Tab Tab Space typed to acknowledge")
+        # The keyboard reaches the timer: Space on STP, which the alarm's start focused.
+        app.keys("space")
+        app.wait_for(lambda v: v.caption == "RUN", "Space typed to acknowledge")
 
 
 class OnRealDaemons(NotificationCase):

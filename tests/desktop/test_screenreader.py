@@ -12,6 +12,7 @@ from harness.desktop import TITLE
 
 SHOWING = "object:state-changed:showing"
 ANNOUNCEMENT = "Time is up"
+HINT = "Type the duration's digits and press Enter; when the time is up, Space stops the alarm"
 
 
 class Listener(desktop.Probe):
@@ -66,13 +67,18 @@ class ScreenReader(scenario.DesktopCase):
         app.type("1", "3", "0")
         app.wait_for(lambda v: v.time == "00:01:30", "00:01:30 typed")
         window, children = self.read(app)
-        self.assertEqual("frame", window["role"], "the window's role: saw %s" % window)
+        self.assertEqual(("frame", HINT), (window["role"], window["description"]),
+                         "the window's role and description: saw %s" % window)
         spoken = self.spoken(children)
+        # A voice spells words in capitals: the controls are named by words, their
+        # captions their descriptions.
         self.assertEqual([("label", "Hours 00", ""), ("label", "Minutes 01", ""),
-                          ("label", "Seconds 30", ""), ("push button", "RUN", ""),
-                          ("push button", "CLR", ""), ("check box", "TOP", ""),
-                          ("check box", "Mute", ""),
-                          # the last digit typed, told to a reader and not shown
+                          ("label", "Seconds 30", ""), ("push button", "Run", "RUN"),
+                          ("push button", "Clear", "CLR"), ("check box", "Always on top", "TOP"),
+                          ("check box", "Mute", "Mute"),
+                          # the last digit typed, told to a reader and not shown, in a
+                          # status bar, where Orca does not call it a notification
+                          ("status bar", "", ""),
                           ("notification", "1 minute 30 seconds", "")], spoken,
                          "the reading order, colons left out: saw %s" % children)
         colons = [n for n in children if n["name"] == ":"]

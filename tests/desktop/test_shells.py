@@ -9,10 +9,12 @@ another workspace. GNOME shows the alarm's own notification first,
 before its banner for the window asking for attention, and a click on it in the
 clock's drop-down brings the timer with the keyboard as the banner's click does."""
 
+import time
 import unittest
 
 from harness import scenario
 from harness.desktop import HarnessError, wait_until
+from harness.orca import Orca
 from harness.shells import GnomeShell, Plasma, unavailable
 from test_attention import urgent
 
@@ -197,9 +199,9 @@ class GnomeCase(ShellCase):
                                "global.display.focus_window?.title ?? null"),
                            self.desk.notifications()))
         self.assertEqual("STP", app.view().caption, "expected the alarm still on")
-        # The keyboard reaches the timer: Tab Tab from TOP to STP, Space on it.
-        self.desk.key("Tab", "Tab", "space")
-        app.wait_for(lambda v: v.caption == "RUN", "Tab Tab Space typed to acknowledge")
+        # The keyboard reaches the timer: Space on STP, which the alarm's start focused.
+        self.desk.key("space")
+        app.wait_for(lambda v: v.caption == "RUN", "Space typed to acknowledge")
 
 
 @skip_without("gnome-wayland")
@@ -229,6 +231,20 @@ class GnomeX11(GnomeCase):
 
     def test_gnome_x11_a_click_in_the_message_list_brings_the_timer(self):
         self.click_in_the_message_list()
+
+    # Orca reads the shell's banner, "Time is up 00:00:02": the timer says nothing more.
+    def test_gnome_x11_time_is_up_heard_once_with_orca(self):
+        reader = Orca(self.desk).start()
+        app = self.launch()
+        app.activate()
+        reader.wait_keys(lambda: app.keys("shift"))
+        mark = reader.mark()
+        app.keys("2", "Return")
+        reader.wait_said(mark, lambda s: "Time is up" in s, "the alarm")
+        time.sleep(2)
+        self.assertEqual(["Time is up 00:00:02."],
+                         [s for s in reader.said_since(mark) if "Time is up" in s],
+                         "what Orca said at the alarm")
 
 
 class PlasmaCase(ShellCase):

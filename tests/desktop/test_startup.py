@@ -59,7 +59,7 @@ class StartUp(scenario.DesktopCase):
                          what="at start")
         self.assertEqual("TOP", v.focus, "focus at start: saw %s" % v.summary())
         for name in ("RUN", "CLR"):
-            b = [n for n in v.nodes if n.role == "push button" and n.name == name][0]
+            b = [n for n in v.nodes if n.role == "push button" and n.caption == name][0]
             self.assertIn("focusable", b.states, "button %s: expected Tab to reach it, saw "
                           "states %s" % (name, b.states))
         above = app.above()

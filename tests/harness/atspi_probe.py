@@ -53,6 +53,7 @@ def walk(acc, depth, top, out):
         {
             "role": acc.get_role_name(),
             "name": acc.get_name() or "",
+            "description": acc.get_description() or "",
             "states": states_of(acc),
             "depth": depth,
             "top": top,

@@ -34,9 +34,16 @@ class Node:
     y: int
     w: int
     h: int
+    description: str = ""
 
     def has(self, state):
         return state in self.states
+
+    @property
+    def caption(self):
+        """What the control shows: a screen reader has it as the description's first
+        sentence where the control's name is a word a voice can say ("RUN" for Run)."""
+        return self.description.split(". ")[0] if self.description else self.name
 
 
 @dataclass
@@ -89,7 +96,7 @@ class View:
 
     def buttons(self):
         bs = [n for n in self._main_nodes() if n.role == "push button"]
-        return [n.name for n in sorted(bs, key=lambda n: n.x)]
+        return [n.caption for n in sorted(bs, key=lambda n: n.x)]
 
     @property
     def caption(self):
@@ -99,7 +106,7 @@ class View:
 
     def box(self, name):
         for n in self._main_nodes():
-            if n.role == "check box" and n.name == name:
+            if n.role == "check box" and n.caption == name:
                 return n
         return None
 
@@ -115,10 +122,10 @@ class View:
 
     @property
     def focus(self):
-        """Name of the focused widget in the program, or None."""
+        """Caption of the focused widget in the program, or None."""
         for n in self.nodes:
             if n.depth > 0 and n.has("focused"):
-                return n.name
+                return n.caption
         return None
 
     def warning_texts(self):

@@ -29,8 +29,9 @@ private Q_SLOTS:
         ProcessKey(w, VkReturn);
         w.log.clear();
         QVERIFY(tickSec(w));
-        QCOMPARE(w.log, (Log{"sec off", "field 0 00", "field 1 00", "field 2 01", "beep on",
-                             "alarm sounds", "check top", "layer top", "attention on"}));
+        QCOMPARE(w.log,
+                 (Log{"sec off", "field 0 00", "field 1 00", "field 2 01", "beep on",
+                      "alarm sounds", "focus start", "check top", "layer top", "attention on"}));
         QCOMPARE(qs(w.display()), QStringLiteral("00:00:01"));
         QCOMPARE(qs(w.caption), QStringLiteral("STP"));
         QCOMPARE(TimerState.Running, 0);
@@ -238,7 +239,7 @@ private Q_SLOTS:
         QTest::newRow("the normal layer reported at rest changes nothing") << "N" << Log{} << false;
         QTest::newRow("an alarm finds it above from outside and leaves TOP alone")
             << "As" << Log{"sec off", "field 0 00",   "field 1 00",  "field 2 01",
-                           "beep on", "alarm sounds", "attention on"}
+                           "beep on", "alarm sounds", "focus start", "attention on"}
             << true;
         QTest::newRow("cleared from outside during the alarm: not put back")
             << "sbN" << Log{"show top clear"} << false;

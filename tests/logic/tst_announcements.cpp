@@ -43,7 +43,7 @@ private Q_SLOTS:
         QCOMPARE(w.said, (Said{"1 second", "13 seconds"}));
         w.said.clear();
         ProcessKey(w, VkReturn);
-        QCOMPARE(w.said, Said{"STP. Counting down 13 seconds"});
+        QCOMPARE(w.said, Said{"Stop. Counting down 13 seconds"});
         w.said.clear();
         // The ticks say nothing; a key the count ignores is answered with the time left.
         for (int i = 0; i < 3; ++i) tickSec(w);
@@ -52,19 +52,19 @@ private Q_SLOTS:
         QCOMPARE(w.said, (Said{"10 seconds left", "10 seconds left"}));
         w.said.clear();
         BtnStartClick(w);
-        QCOMPARE(w.said, Said{"RUN. Stopped, 13 seconds set"});
+        QCOMPARE(w.said, Said{"Run. Stopped, 13 seconds set"});
         w.said.clear();
 
         BtnStartClick(w);
         runToEnd(w);
         for (int i = 0; i < 4; ++i) tickBeep(w);
-        QCOMPARE(w.said, Said{"STP. Counting down 13 seconds"});
+        QCOMPARE(w.said, Said{"Stop. Counting down 13 seconds"});
         w.said.clear();
         typeDigits(w, "2");
-        QCOMPARE(w.said, Said{"Time is up, STP acknowledges"});
+        QCOMPARE(w.said, Said{"Time is up, Stop acknowledges"});
         w.said.clear();
         BtnStartClick(w);
-        QCOMPARE(w.said, Said{"RUN. Alarm acknowledged"});
+        QCOMPARE(w.said, Said{"Run. Alarm acknowledged"});
         QCOMPARE(w.caption, "RUN");
     }
 
@@ -79,12 +79,12 @@ private Q_SLOTS:
         w.said.clear();
         BtnClearClick(w);
         BtnClearClick(w);
-        QCOMPARE(w.said, (Said{"RUN. Alarm silenced, RUN acknowledges it",
-                               "RUN. Alarm silenced, RUN acknowledges it"}));
+        QCOMPARE(w.said, (Said{"Run. Alarm silenced, Run acknowledges it",
+                               "Run. Alarm silenced, Run acknowledges it"}));
         w.said.clear();
         BtnStartClick(w);
         BtnClearClick(w);
-        QCOMPARE(w.said, (Said{"RUN. Alarm acknowledged", "RUN. Cleared"}));
+        QCOMPARE(w.said, (Said{"Run. Alarm acknowledged", "Run. Cleared"}));
     }
 
     // Coming back to the window tells what it is doing, and nothing at rest.
@@ -104,7 +104,7 @@ private Q_SLOTS:
         runToEnd(w);
         w.said.clear();
         FormActivate(w);
-        QCOMPARE(w.said, Said{"Time is up, STP acknowledges"});
+        QCOMPARE(w.said, Said{"Time is up, Stop acknowledges"});
     }
 
     // Tab, Space and the other keys the form passes on are Orca's to echo.

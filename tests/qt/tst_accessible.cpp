@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QTimer>
+#include <QToolButton>
 
 #include "accessibility.h"
 #include "formfixture.h"
@@ -45,9 +46,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reads");
         QTest::addColumn<QString>("description");
         QTest::addColumn<bool>("read");
-        QTest::newRow("window is a frame named by its title")
+        // Orca reads the description when the window appears and is activated.
+        QTest::newRow("window is a frame named by its title, its use its description")
             << "TMainForm" << int(QAccessible::Window) << "Corvana Timer"
-            << "" << true;
+            << "Type the duration's digits and press Enter; when the time is up, Space stops "
+               "the alarm"
+            << true;
         // A field reads as what it counts and its digits, in its name: a
         // label's description is not read in Orca's flat review.
         QTest::newRow("hours") << "LabHH" << int(QAccessible::StaticText) << "Hours 00"
@@ -60,10 +64,16 @@ private Q_SLOTS:
                                                  << "" << false;
         QTest::newRow("second colon passed over") << "Label2" << int(QAccessible::StaticText) << ":"
                                                   << "" << false;
-        QTest::newRow("run button") << "BtnStart" << int(QAccessible::Button) << "RUN"
-                                    << "" << true;
-        QTest::newRow("top box") << "CBTop" << int(QAccessible::CheckBox) << "TOP"
-                                 << "" << true;
+        // espeak-ng spells a word in capitals: the controls are named by words,
+        // their captions are their descriptions.
+        QTest::newRow("run button") << "BtnStart" << int(QAccessible::Button) << "Run"
+                                    << "RUN" << true;
+        QTest::newRow("clear button") << "BtnClear" << int(QAccessible::Button) << "Clear"
+                                      << "CLR" << true;
+        QTest::newRow("top box") << "CBTop" << int(QAccessible::CheckBox) << "Always on top"
+                                 << "TOP" << true;
+        QTest::newRow("mute box") << "CBMute" << int(QAccessible::CheckBox) << "Mute"
+                                  << "Mute" << true;
     }
     void controlsRead() {
         QFETCH(QString, name);
@@ -86,7 +96,8 @@ private Q_SLOTS:
 
     // What the user did is told as a notification that appears, one at a
     // time, a new one for each sentence (Orca speaks a notification as it
-    // shows, and Qt 6.4 cannot tell it of a changed name).
+    // shows, and Qt 6.4 cannot tell it of a changed name), in a status bar,
+    // where Orca does not say "notification" before each one.
     void whatHappensIsAnnounced() {
         ShownForm f;
         // The sentences that appeared since the last look, each marked once heard.
@@ -99,6 +110,8 @@ private Q_SLOTS:
                 // A notification that shows nothing.
                 if (iface->role() != QAccessible::Notification || !iface->rect().isEmpty())
                     out << u"(not an unseen notification)"_s;
+                if (iface->parent()->role() != QAccessible::StatusBar)
+                    out << u"(not in a status bar)"_s;
                 out << iface->text(QAccessible::Name);
             }
             return out;
@@ -106,13 +119,17 @@ private Q_SLOTS:
         f.form->CBTopKeyUp('9');
         QCOMPARE(said(), QStringList{u"9 seconds"_s});
         f.form->CBTopKeyUp(13);
-        QCOMPARE(said(), QStringList{u"STP. Counting down 9 seconds"_s});
+        QCOMPARE(said(), QStringList{u"Stop. Counting down 9 seconds"_s});
+        // The button's name follows its caption.
+        QAccessibleInterface *run = of(f.child<QToolButton>("BtnStart"));
+        QCOMPARE(run->text(QAccessible::Name), u"Stop"_s);
+        QCOMPARE(run->text(QAccessible::Description), u"STP"_s);
         f.form->TimerSecTimer();
         QCOMPARE(said(), QStringList{});
         f.form->CBTopKeyUp('4');
         QCOMPARE(said(), QStringList{u"8 seconds left"_s});
         f.form->BtnStartClick();
-        QCOMPARE(said(), QStringList{u"RUN. Stopped, 9 seconds set"_s});
+        QCOMPARE(said(), QStringList{u"Run. Stopped, 9 seconds set"_s});
         // Only the last sentence stays.
         QCOMPARE(f.form->findChildren<Announcement *>().size(), 1);
     }

@@ -281,6 +281,8 @@ private Q_SLOTS:
         QVERIFY2(plain > 0, "Tab and Backtab move the focus between the boxes");
         toAlarmRed(*f.form);
         QCOMPARE(f.shownColour(), AlarmRed);
+        // The alarm gave RUN/STP the focus; the user takes it back to TOP.
+        top->setFocus();
         const double red = markContrast();
         QVERIFY2(red > 0, "Tab and Backtab move the focus between the boxes");
         // On red the mark must show as well as on the plain window, and need
@@ -319,9 +321,13 @@ private Q_SLOTS:
         }
         QApplication::setPalette(palette);
         ShownForm f;
-        if (red) toAlarmRed(*f.form);
         auto *top = f.child<QCheckBox>("CBTop");
         auto *mute = f.child<QCheckBox>("CBMute");
+        if (red) {
+            toAlarmRed(*f.form);
+            // The alarm gave RUN/STP the focus; the user takes it back to TOP.
+            top->setFocus();
+        }
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(top));
         const auto shot = [&f](QCheckBox *box) {
             return f.form->grab(box->geometry()).toImage().convertToFormat(QImage::Format_RGB32);

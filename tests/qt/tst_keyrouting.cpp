@@ -25,10 +25,13 @@ constexpr quint32 XkDigit2 = 11, XkDigit0 = 19, XkReturn = 36, XkKp1 = 87, XkKpE
 // What Qt 6.4 does with a screen reader listening: each key from the
 // platform is taken at the window it arrives at and handed to the reader,
 // and delivered afterwards as a copy without its time that did not come from
-// the platform, posted to the same window (dropped when that has gone).
+// the platform, posted to the same window (dropped when that has gone). The
+// reader keeps its own commands (`kept`): those never come back.
 class ReaderBridge : public QObject {
 public:
-    ReaderBridge() { QCoreApplication::instance()->installEventFilter(this); }
+    explicit ReaderBridge(int kept = 0) : m_kept(kept) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
     ~ReaderBridge() override { QCoreApplication::instance()->removeEventFilter(this); }
 
 protected:
@@ -37,12 +40,16 @@ protected:
             !event->spontaneous() || !watched->isWindowType())
             return false;
         const auto &k = *static_cast<QKeyEvent *>(event);
+        if (m_kept && k.key() == m_kept) return true;
         QCoreApplication::postEvent(
             watched, new QKeyEvent(k.type(), k.key(), k.modifiers(), k.nativeScanCode(),
                                    k.nativeVirtualKey(), k.nativeModifiers(), k.text(),
                                    k.isAutoRepeat(), k.count()));
         return true;
     }
+
+private:
+    int m_kept;
 };
 
 }  // namespace
@@ -306,7 +313,8 @@ private Q_SLOTS:
     }
 
     // Tab reaches the buttons after the boxes and comes round to TOP again;
-    // Shift+Tab goes the other way. The state does not matter.
+    // Shift+Tab goes the other way. The alarm's start puts the focus on
+    // RUN/STP, from where Tab goes on as ever.
     void tabReachesTheButtons_data() {
         QTest::addColumn<bool>("backwards");
         QTest::addColumn<bool>("alarm");
@@ -315,8 +323,10 @@ private Q_SLOTS:
         const QStringList backwards{u"BtnClear"_s, u"BtnStart"_s, u"CBMute"_s, u"CBTop"_s};
         QTest::newRow("Tab at rest") << false << false << forwards;
         QTest::newRow("Shift+Tab at rest") << true << false << backwards;
-        QTest::newRow("Tab during the alarm") << false << true << forwards;
-        QTest::newRow("Shift+Tab during the alarm") << true << true << backwards;
+        QTest::newRow("Tab during the alarm")
+            << false << true << QStringList{u"BtnClear"_s, u"CBTop"_s, u"CBMute"_s, u"BtnStart"_s};
+        QTest::newRow("Shift+Tab during the alarm")
+            << true << true << QStringList{u"CBMute"_s, u"CBTop"_s, u"BtnClear"_s, u"BtnStart"_s};
     }
     void tabReachesTheButtons() {
         QFETCH(bool, backwards);
@@ -325,7 +335,11 @@ private Q_SLOTS:
         ShownForm f;
         QTRY_COMPARE(QApplication::focusWidget(),
                      static_cast<QWidget *>(f.child<QCheckBox>("CBTop")));
-        if (alarm) toAlarm(f);
+        if (alarm) {
+            toAlarm(f);
+            QCOMPARE(QApplication::focusWidget(),
+                     static_cast<QWidget *>(f.child<QToolButton>("BtnStart")));
+        }
         for (const QString &next : order) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab,
                             backwards ? Qt::ShiftModifier : Qt::NoModifier);
@@ -349,7 +363,8 @@ private Q_SLOTS:
     }
 
     // The focused button shows a frame in its caption's colour, which stands
-    // out on the plain window, on the alarm's red and under a dark theme.
+    // out on the plain window, on the alarm's red and under a dark theme. The
+    // alarm's start gives RUN/STP the focus, and the mark.
     void focusedButtonShowsAMark_data() {
         QTest::addColumn<bool>("dark");
         QTest::addColumn<bool>("red");
@@ -365,12 +380,14 @@ private Q_SLOTS:
         if (dark) QApplication::setPalette(darkPalette());
         const auto restore = qScopeGuard([&] { QApplication::setPalette(saved); });
         ShownForm f;
-        if (red) toAlarm(f);
         auto *run = f.child<QToolButton>("BtnStart");
         auto *clear = f.child<QToolButton>("BtnClear");
         QCOMPARE(markPixels(f, *run), 0);
         QCOMPARE(markPixels(f, *clear), 0);
-        for (int i = 0; i < 2; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (red)
+            toAlarm(f);
+        else
+            for (int i = 0; i < 2; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(run));
         const int marked = markPixels(f, *run);
         QVERIFY2(marked >= 24, qPrintable(u"%1 pixels of the mark on RUN"_s.arg(marked)));
@@ -425,7 +442,9 @@ private Q_SLOTS:
         }
         auto *to = f.form->findChild<QToolButton *>(button);
         QVERIFY(to);
-        const int tabs = button == u"BtnStart"_s ? 2 : 3;
+        // From TOP, or during the alarm from RUN/STP, which its start focused.
+        const int tabs =
+            state == Alarm ? (button == u"BtnStart"_s ? 0 : 1) : (button == u"BtnStart"_s ? 2 : 3);
         for (int i = 0; i < tabs; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(to));
         const TTimerState before = TimerState;
@@ -574,21 +593,29 @@ private Q_SLOTS:
     // Under a screen reader the warning closes with Return, Space or Escape,
     // tapped (the release comes before the press's copy, and the release's
     // copy never reaches the closed box) or held (the release comes after
-    // the box has closed), and the next Return in the window starts a run.
+    // the box has closed), and the next Return in the window starts a run;
+    // also after a command in the box that the reader kept (Orca's
+    // where-am-I, keypad Enter, or its review keys), whose copy never came.
     void warningClosesUnderAScreenReader_data() {
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("held");
+        QTest::addColumn<int>("command");
         for (const auto &[name, key] :
              {std::pair{"Return", Qt::Key_Return}, std::pair{"Space", Qt::Key_Space},
               std::pair{"Escape", Qt::Key_Escape}}) {
-            QTest::addRow("%s tapped", name) << int(key) << false;
-            QTest::addRow("%s held", name) << int(key) << true;
+            for (const auto &[after, command] :
+                 {std::pair{"", 0}, std::pair{" after where-am-I", int(Qt::Key_Enter)},
+                  std::pair{" after line review", int(Qt::Key_Up)}}) {
+                QTest::addRow("%s tapped%s", name, after) << int(key) << false << command;
+                QTest::addRow("%s held%s", name, after) << int(key) << true << command;
+            }
         }
     }
     void warningClosesUnderAScreenReader() {
         QFETCH(int, key);
         QFETCH(bool, held);
-        ReaderBridge reader;
+        QFETCH(int, command);
+        ReaderBridge reader(command);
         ShownForm f;
         QWindow *window = f.form->windowHandle();
         // Keys as the platform sends them, stamped with the time; the bridge
@@ -619,6 +646,7 @@ private Q_SLOTS:
             box->setProperty("seen", true);
             if (++boxes > 1) return box->reject();
             QWindow *boxWindow = box->windowHandle();
+            if (command) tap(boxWindow, command);
             if (!held) {
                 tap(boxWindow, key);
             } else {

@@ -81,6 +81,7 @@ public:
         attention = on;
         log.push_back(on ? "attention on" : "attention off");
     }
+    void focusStartButton() override { log.push_back("focus start"); }
     void beep(unsigned hz, unsigned ms) override {
         ++beeps;
         lastBeepHz = hz;

@@ -61,12 +61,12 @@ class SwayNative(unittest.TestCase):
             view = wait_for(lambda: timer_view(comp), 20, "timer window on sway")
             self.assertEqual(view["shell"], "xdg_shell")
             self.assertTrue(view["focused"], view)
-            # TOP says where it can do nothing.
+            # TOP says where it can do nothing, after its caption.
             description = wait_for(
-                lambda: comp.accessible_description(app.pid, "check box", "TOP"), 20,
+                lambda: comp.accessible_description(app.pid, "check box", "Always on top"), 20,
                 "TOP read through AT-SPI")
-            self.assertIn("On Wayland the timer cannot keep its window above the others",
-                          description)
+            self.assertTrue(description.startswith(
+                "TOP. On Wayland the timer cannot keep its window above the others"), description)
             for run in (1, 2):
                 # A two-second run, then the user turns to another workspace.
                 # (The first key of a new virtual keyboard only brings its
@@ -80,12 +80,11 @@ class SwayNative(unittest.TestCase):
                 wait_for(lambda: timer_view(comp)["urgent"], 15,
                          "urgent timer window at alarm %d" % run)
                 # Back at the window: sway clears the mark as it takes the focus;
-                # Tab, Tab, Space press STP.
+                # the alarm's start put the focus on STP, which Space presses.
                 comp.swaymsg("workspace", "1")
                 wait_for(lambda: not timer_view(comp)["urgent"], 10,
                          "mark cleared on the focus, alarm %d" % run)
-                comp.keys(KEY_LEFTSHIFT, *((KEY_TAB, KEY_TAB, KEY_SPACE) if run == 1 else
-                                           (KEY_SPACE,)))
+                comp.keys(KEY_LEFTSHIFT, KEY_SPACE)
 
 
 @skip_without("sway")

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 """The window as a Windows screen reader reads it through MSAA (oleacc, from
 another process): which field is which and its digits, the colons out of the
-reading order, the buttons and boxes as the system reads them, and the
+reading order, the buttons and boxes named by words a voice says with their
+captions as descriptions, the window's one-line description, and the
 alarm's start announced by an alert."""
 
 import time
@@ -10,6 +11,8 @@ import unittest
 import winescenario
 
 ANNOUNCEMENT = "Time is up"
+WINDOW_DESCRIPTION = ("Type the duration's digits and press Enter; when the time is up, "
+                      "Space stops the alarm")
 EVENT_SYSTEM_ALERT = 0x0002
 ROLE_SYSTEM_ALERT = 8
 
@@ -52,8 +55,8 @@ class Accessible(winescenario.WineCase):
                           ("static text", "Seconds", "30")], fields,
                          "the time fields, each named by what it counts with its digits as "
                          "its value: saw %s" % spoken)
-        self.assertEqual(["RUN", "CLR", "TOP", "Mute"], [s[1] for s in spoken[3:]],
-                         "after the fields the buttons and boxes, by their texts: saw %s"
+        self.assertEqual(["Run", "Clear", "Always on top", "Mute"], [s[1] for s in spoken[3:]],
+                         "after the fields the buttons and boxes, by their names: saw %s"
                          % spoken)
         self.assertNotIn(":", [s[1] for s in spoken], "expected the colons left out of the "
                          "reading order, saw %s" % spoken)
@@ -63,12 +66,31 @@ class Accessible(winescenario.WineCase):
         for label in [self.read(c) for c in tree["children"][:5]]:
             self.assertNotIn("focusable", label["states"],
                              "a label never takes the focus: saw %s" % label)
-        # Only the fields' readings changed; the buttons and boxes read as the system's
-        # own objects do.
+        # Only the fields' readings changed.
         self.assertEqual([self.read(c) for c in before["children"][5:]],
                          [self.read(c) for c in tree["children"][5:]],
                          "expected the buttons and boxes unchanged by typing")
         self.assertEqual("Corvana Timer", tree["client"]["name"], "the window's own object")
+
+    def named(self):
+        """Each button and box as a reader names it: (name, description)."""
+        return [(o.get("name"), o.get("description"))
+                for o in map(self.read, self.tree()["children"][5:])]
+
+    # A voice spells a word in capitals ("R U N"): each control is named by a word, and
+    # its caption, what the eye sees, is its description; the window says how to use it.
+    def test_controls_named_by_words_with_their_captions_as_descriptions(self):
+        app = self.launch()
+        rest = [("Run", "RUN"), ("Clear", "CLR"), ("Always on top", "TOP"), ("Mute", "Mute")]
+        self.assertEqual(rest, self.named(), "at rest")
+        self.assertEqual((WINDOW_DESCRIPTION, "Corvana Timer"),
+                         (self.tree()["client"]["description"], self.tree()["client"]["name"]),
+                         "the window's own object")
+        self.start_countdown(app, ["5"])
+        self.assertEqual([("Stop", "STP")] + rest[1:], self.named(),
+                         "while counting")
+        # The texts on screen stay the captions.
+        self.assertShows(app.view(), caption="STP", top=False, what="while counting")
 
     def test_every_control_lies_inside_the_window(self):
         self.launch()
@@ -92,7 +114,7 @@ class Accessible(winescenario.WineCase):
         while len(told) < 2 and time.monotonic() < deadline:
             told += self.desk.probe.ask(b"heard\n", "alerts")["alerts"]
             time.sleep(0.05)
-        self.assertEqual(["2 seconds", "STP. Counting down 2 seconds"],
+        self.assertEqual(["2 seconds", "Stop. Counting down 2 seconds"],
                          [(a["object"] or {}).get("name") for a in told],
                          "expected the digit and the start told before the alarm, heard %s"
                          % told)
@@ -122,7 +144,7 @@ class Accessible(winescenario.WineCase):
         app.wait_for(lambda v: v.caption == "RUN", "RUN to acknowledge")
         time.sleep(0.6)
         after = self.desk.probe.ask(b"heard\n", "alerts")["alerts"]
-        self.assertEqual(["RUN. Alarm acknowledged"],
+        self.assertEqual(["Run. Alarm acknowledged"],
                          [(a["object"] or {}).get("name") for a in after],
                          "expected only the acknowledgement told once acknowledged")
 

@@ -43,6 +43,10 @@ def ink(shot, view, name):
     x, y, w, h = view.control(name)["rect"]
     if name.startswith("CB"):
         x, w = x + BOX_TEXT_LEFT, w - BOX_TEXT_LEFT
+    elif name.startswith("Btn"):
+        # Inside the focus mark, whose dots run 2 px inside a focused button's edge (the
+        # alarm focuses STP): they are black or white, not the caption's colour.
+        x, y, w, h = x + 3, y + 3, w - 6, h - 6
     region = shot.pixels[max(0, y - cy):min(ch, y - cy + h), max(0, x - cx):min(cw, x - cx + w)]
     counts = collections.Counter(tuple(int(v) for v in p) for p in region.reshape(-1, 3))
     background = counts.most_common(1)[0][0]

@@ -97,16 +97,39 @@ class Keyboard(winescenario.WineCase):
         app.wait_for(lambda v: v.caption == "STP", "Return on CLR to start")
         self.focus_to(app, "CBTop", ["Tab"], "Tab round to TOP")
 
-        # The alarm comes with the focus on TOP; Tab Tab Tab, Space acknowledges it.
+        # The alarm's start moves the focus from TOP to STP; Space acknowledges it.
         self.run_to_alarm(app, start=lambda: None)
         app.wait_colour("red", "the alarm's red", timeout=4)
-        self.focus_to(app, "BtnStart", ["Tab", "Tab"], "Tab Tab during the alarm")
-        self.assertMarked(app, "BtnStart", RED, "RUN focused on the red")
+        app.wait_for(lambda v: v.data["focus"] == "BtnStart", "the alarm's start to focus STP",
+                     timeout=5)
+        self.assertMarked(app, "BtnStart", RED, "STP focused on the red")
         app.keys("space")
         v = app.wait_for(lambda v: v.caption == "RUN", "Space on STP to acknowledge")
         self.assertShows(v, time="00:00:02", top=True, what="acknowledged by Space")
         self.assertEqual("BtnStart", v.data["focus"], "after Space: %s" % v.summary())
         self.assertSteady(app.watch_colours(1.3), "plain", "after Space acknowledged")
+
+    # An alarm while another program has the keyboard leaves it there, and the timer
+    # has the focus waiting on STP: coming back, Space stops the alarm.
+    def test_alarm_elsewhere_waits_on_stp(self):
+        app = self.launch()
+        app.type("2", "Return")
+        app.wait_for(lambda v: v.caption == "STP", "Return to start")
+        _, other = self.desk.other_window()
+        app.activate(other)
+        app.wait_for(lambda v: v.data.get("focus") in ("", None), "the focus to leave",
+                     timeout=5)
+        self.run_to_alarm(app, start=lambda: None)
+        self.assertEqual(other, int(self.desk.x(["xdotool", "getwindowfocus"]).split()[0]),
+                         "the keyboard stays with the other window at the alarm")
+        self.assertIn(app.view().data.get("focus"), ("", None),
+                      "the alarm took the focus into the timer")
+        app.activate()
+        app.wait_for(lambda v: v.data.get("focus") == "BtnStart", "the focus on STP on "
+                     "coming back", timeout=5)
+        app.keys("space")
+        v = app.wait_for(lambda v: v.caption == "RUN", "Space on STP to acknowledge")
+        self.assertShows(v, top=True, what="acknowledged by Space")
 
 
 if __name__ == "__main__":
