@@ -15,7 +15,6 @@
 #include "virtualkey.h"
 #include "wayland/toplayer.h"
 #include "x11/othertimers.h"
-#include "x11/workarea.h"
 
 namespace corvana::qt {
 namespace {
@@ -208,7 +207,7 @@ void TMainForm::centre() {
     // need not be the primary. Beside the timers already open, so that a
     // second one does not hide the first.
     const QRect area =
-        primaryWorkArea().value_or(QGuiApplication::primaryScreen()->availableGeometry());
+        m_workArea.primary().value_or(QGuiApplication::primaryScreen()->availableGeometry());
     const QSize frame = frameGeometry().size();
     const std::vector<ScreenRect> others = otherTimerFrames(*this);
     const ScreenRect place = placeTimer({area.x(), area.y(), area.width(), area.height()},

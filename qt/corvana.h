@@ -15,6 +15,7 @@
 #include "formwindowops.h"
 #include "heldkeyguard.h"
 #include "keyreleasegate.h"
+#include "x11/workarea.h"
 
 namespace Ui {
 class TMainForm;
@@ -71,6 +72,9 @@ private:
     void centre();
     void centreOnFrame();
 
+    // First, so that its questions to the X server are answered while the
+    // rest is built.
+    WorkArea m_workArea;
     std::unique_ptr<Ui::TMainForm> m_ui;
     DeadlineTimer TimerSec{this};
     QTimer TimerBeep{this};

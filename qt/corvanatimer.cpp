@@ -32,6 +32,9 @@ int main(int argc, char *argv[]) {
         std::fprintf(stderr, "corvana-timer: %s\n", missing.c_str());
         return 1;
     }
+    // Asked first, and heard after the display has opened: each waits for
+    // another program, and the two waits overlap.
+    corvana::qt::SilentBusProbe silentBus;
     corvana::qt::DisplayProbe display(argc, argv);
     if (!display.failure().empty()) {
         std::fprintf(stderr, "corvana-timer: %s\n", display.failure().c_str());
@@ -52,8 +55,8 @@ int main(int argc, char *argv[]) {
     corvana::qt::avoidSharedMemoryImages();
     // A healthy bus answers in a millisecond; a user waits a couple of seconds
     // for a window, not for ever.
-    const std::string silentBus = corvana::qt::avoidSilentSessionBus(std::chrono::seconds(2));
-    if (!silentBus.empty()) std::fprintf(stderr, "corvana-timer: %s\n", silentBus.c_str());
+    if (const std::string why = silentBus.avoid(std::chrono::seconds(2)); !why.empty())
+        std::fprintf(stderr, "corvana-timer: %s\n", why.c_str());
     std::optional<corvana::qt::FatalAsOneLine> fatalAsOneLine(std::in_place);
     QApplication app(argc, argv);
     fatalAsOneLine.reset();

@@ -70,13 +70,20 @@ std::optional<UnixSocket> unixSocket(std::string_view address) {
 
 enum class Answer { Given, Refused, None };
 
+// A question put to one address: the connection, while its answer is
+// awaited, or the answer already known.
+struct Asked {
+    int fd = -1;
+    Answer answer = Answer::Refused;
+};
+
 // Connects and opens the authentication, as every client does first: any
 // line back, even a refusal, shows a bus that answers.
-Answer ask(const UnixSocket &where, Clock::time_point deadline) {
+Asked put(const UnixSocket &where) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const std::size_t offset = where.abstract ? 1 : 0;
-    if (where.path.size() + offset >= sizeof address.sun_path) return Answer::Refused;
+    if (where.path.size() + offset >= sizeof address.sun_path) return {};
     std::memcpy(address.sun_path + offset, where.path.data(), where.path.size());
     const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset +
                                                where.path.size() + (where.abstract ? 0 : 1));
@@ -84,48 +91,81 @@ Answer ask(const UnixSocket &where, Clock::time_point deadline) {
     // waiting in its queue, and once that is full a blocking connect waits
     // for ever, as libdbus's would.
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return Answer::Refused;
-    Answer answer = Answer::Refused;
+    if (fd < 0) return {};
     // The credentials byte, then an authentication with no mechanism: the
     // bus answers with the mechanisms it offers.
     static constexpr char Hello[] = "\0AUTH\r\n";
     if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), length) != 0) {
-        if (errno == EAGAIN) answer = Answer::None;
-    } else if (::send(fd, Hello, sizeof Hello - 1, MSG_NOSIGNAL) == sizeof Hello - 1) {
-        answer = Answer::None;
-        pollfd readable{fd, POLLIN, 0};
-        for (;;) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (left.count() <= 0) break;
-            const int ready = ::poll(&readable, 1, static_cast<int>(left.count()));
-            if (ready < 0 && errno == EINTR) continue;
-            if (ready > 0) {
-                char line[64];
-                answer = ::recv(fd, line, sizeof line, 0) > 0 ? Answer::Given : Answer::Refused;
-            }
-            break;
-        }
+        const Answer answer = errno == EAGAIN ? Answer::None : Answer::Refused;
+        ::close(fd);
+        return {-1, answer};
     }
-    ::close(fd);
+    if (::send(fd, Hello, sizeof Hello - 1, MSG_NOSIGNAL) != sizeof Hello - 1) {
+        ::close(fd);
+        return {};
+    }
+    return {fd, Answer::None};
+}
+
+Answer await(const Asked &asked, Clock::time_point deadline) {
+    if (asked.fd < 0) return asked.answer;
+    Answer answer = Answer::None;
+    pollfd readable{asked.fd, POLLIN, 0};
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) break;
+        const int ready = ::poll(&readable, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready > 0) {
+            char line[64];
+            answer = ::recv(asked.fd, line, sizeof line, 0) > 0 ? Answer::Given : Answer::Refused;
+        }
+        break;
+    }
+    ::close(asked.fd);
     return answer;
+}
+
+const char *sessionBusAddresses() {
+    const char *value = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    return value && *value ? value : nullptr;
 }
 
 }  // namespace
 
-std::string avoidSilentSessionBus(std::chrono::milliseconds patience) {
-    const char *value = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (!value || !*value) return {};
+SilentBusProbe::SilentBusProbe() {
+    const char *addresses = sessionBusAddresses();
+    if (!addresses) return;
+    const std::string_view all = addresses;
+    if (const auto where = unixSocket(all.substr(0, all.find(';')))) {
+        const Asked asked = put(*where);
+        m_firstFd = asked.fd;
+        m_firstAnswer = static_cast<int>(asked.answer);
+    }
+}
+
+SilentBusProbe::~SilentBusProbe() {
+    if (m_firstFd >= 0) ::close(m_firstFd);
+}
+
+std::string SilentBusProbe::avoid(std::chrono::milliseconds patience) {
+    const char *value = sessionBusAddresses();
+    if (!value) return {};
     const std::string addresses = value;
     const auto deadline = Clock::now() + patience;
     // libdbus takes the first address that connects, as here.
     std::string_view rest = addresses;
-    for (;;) {
+    for (bool first = true;; first = false) {
         const std::size_t semicolon = rest.find(';');
         const std::string_view address = rest.substr(0, semicolon);
         const auto where = unixSocket(address);
         if (!where) return {};
-        switch (ask(*where, deadline)) {
+        // The first was asked as this began.
+        const Asked asked =
+            first ? Asked{std::exchange(m_firstFd, -1), static_cast<Answer>(m_firstAnswer)}
+                  : put(*where);
+        switch (await(asked, deadline)) {
             case Answer::Given:
                 return {};
             case Answer::Refused:

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QAbstractNativeEventFilter>
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -27,11 +28,14 @@ public:
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
 private:
+    void takeAtoms();
     void read();
 
     QWidget &m_window;
     std::function<void(bool)> m_changed;
     void *m_connection = nullptr;
+    // Sequence numbers of the atoms' requests; 0 once taken.
+    std::array<unsigned, 3> m_atomRequests{};
     std::uint32_t m_wmState = 0;
     std::uint32_t m_netWmState = 0;
     std::uint32_t m_above = 0;
