@@ -13,18 +13,10 @@
 #include "durationargument.h"
 #include "usage.h"
 #include "versioninfo.h"
+#include "widetext.h"
 
 namespace corvana::win32 {
 namespace {
-
-std::string narrow(const wchar_t *wide) {
-    const int length = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    if (length <= 1) return {};
-    std::string utf8(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), length, nullptr, nullptr);
-    utf8.pop_back();  // the terminating null
-    return utf8;
-}
 
 std::vector<std::string> arguments() {
     int count = 0;

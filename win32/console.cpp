@@ -74,7 +74,8 @@ void showBox(Stream stream, std::string_view text) {
                 MB_OK | (stream == Stream::Error ? MB_ICONERROR : MB_ICONINFORMATION));
 }
 
-// The system's words for an error, without its closing full stop.
+}  // namespace
+
 std::string errorText(DWORD error) {
     wchar_t *buffer = nullptr;
     const DWORD length = FormatMessageW(
@@ -86,15 +87,8 @@ std::string errorText(DWORD error) {
                              text.back() == L'.'))
         text.pop_back();
     if (text.empty()) return "error " + std::to_string(error);
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), size,
-                        nullptr, nullptr);
-    return utf8;
+    return narrow(text);
 }
-
-}  // namespace
 
 void report(Stream stream, std::string_view text) {
     if (writeToHandle(stream, text) == Written::Done) return;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace corvana::win32 {
@@ -20,5 +21,9 @@ void report(Stream stream, std::string_view text);
 // could not take it all (a full disk, a pipe whose reader has gone), which
 // is then said on the standard error.
 int answer(std::string_view text, std::string_view boxText);
+
+// The system's words for an error (GetLastError's), without its closing full
+// stop, in UTF-8.
+std::string errorText(unsigned long error);
 
 }  // namespace corvana::win32

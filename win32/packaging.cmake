@@ -1,9 +1,9 @@
 # SPDX-License-Identifier: MIT
-# What Windows users download: a portable zip holding corvana-timer.exe
-# (and corvana-timer.com, its console companion)
-# (`cpack` in the build directory), and a Windows Installer package that puts
-# it under Program Files with a Start-menu entry (the corvana-msi target,
-# built with the rest where msitools' wixl is installed).
+# What Windows users download: a portable zip holding corvana-timer.exe and
+# its console companion corvana-timer.com (`cpack` in the build directory),
+# and a Windows Installer package that puts them under Program Files with a
+# Start-menu entry for the window program (the corvana-msi target, built with
+# the rest where msitools' wixl is installed).
 include(${PROJECT_SOURCE_DIR}/cmake/PackageInfo.cmake)
 
 set(corvana_package corvana-timer-${PROJECT_VERSION}-windows-x64)
@@ -37,7 +37,7 @@ configure_file(${PROJECT_SOURCE_DIR}/res/corvana-timer.ico ${stage}/corvana-time
 configure_file(${corvana_licence} ${stage}/LICENSE.txt COPYONLY)
 
 set(corvana_msi ${PROJECT_BINARY_DIR}/${corvana_package}.msi)
-# The program as the zip has it: stripped, whatever the build type.
+# The programs as the zip has them: stripped, whatever the build type.
 if(CMAKE_STRIP)
     set(corvana_stage ${CMAKE_STRIP} -o ${stage}/corvana-timer.exe $<TARGET_FILE:corvana-timer>)
     set(corvana_stage_console ${CMAKE_STRIP} -o ${stage}/corvana-timer.com

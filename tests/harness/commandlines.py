@@ -150,8 +150,12 @@ def run(command, env, timeout=30):
     return done.returncode, text[0], text[1]
 
 
-def check(case, system, command, env, version):
+def check(case, system, command, env, version, console=None):
     """Runs every row of `system` as `command` + its arguments, in subtests of `case`.
+
+    `console(args)`, where given, runs a row in its place and gives (exit
+    status, what the console showed), stdout and stderr in one as a console
+    window has them; None for a command line it cannot type.
 
     A row that does not end stops the rest: a program that opens its window
     for every command line would otherwise wait out each row's time."""
@@ -161,11 +165,18 @@ def check(case, system, command, env, version):
             break
         with case.subTest(tag):
             try:
-                seen = run(command + args, dict(env, **(more[0] if more else {})))
+                seen = (run(command + args, dict(env, **(more[0] if more else {})))
+                        if console is None else console(args))
             except subprocess.TimeoutExpired:
                 hung = True
                 case.fail("%s: expected an answer, the program did not end (a window?); the "
                           "rows after it are left out" % args)
+            if seen is None:
+                case.skipTest("%r cannot be typed at a prompt" % args)
+            if console is not None:
+                seen = (seen[0], seen[1], "")
+                if not isinstance(out, Help):
+                    out, err = out + err, ""
             if isinstance(out, Help):
                 case.assertEqual((status, err), (seen[0], seen[2]),
                                  "%s: exit status and stderr, stdout %r" % (args, seen[1]))

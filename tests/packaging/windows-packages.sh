@@ -27,9 +27,17 @@ check() {
         fail "$what: expected LICENSE.txt, corvana-timer.com and corvana-timer.exe, saw: $files"
     cmp -s "$work/LICENSE.txt" "$dir/LICENSE.txt" ||
         fail "$what: LICENSE.txt is not the repository's LICENSE with CRLF line ends: $(head -c 120 "$dir/LICENSE.txt")"
+    local program
     for program in corvana-timer.exe corvana-timer.com; do
         [[ "$(head -c 2 "$dir/$program")" == MZ ]] || fail "$what: $program is no Windows program"
     done
+    # The companion is a console program (subsystem 3 in the PE header),
+    # or a prompt would not wait for its answer.
+    local pe subsystem
+    pe=$(od -An -tu4 -j60 -N4 "$dir/corvana-timer.com" | tr -d ' ')
+    subsystem=$(od -An -tu2 -j$((pe + 92)) -N2 "$dir/corvana-timer.com" | tr -d ' ')
+    [[ "$subsystem" == 3 ]] ||
+        fail "$what: corvana-timer.com is no console program (PE subsystem $subsystem)"
 }
 
 timeout 300 cpack -G ZIP -B "$work/zip" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 ||

@@ -25,32 +25,35 @@ class CommandLine(winescenario.WineCase):
 
     def test_an_answer_that_cannot_be_written_is_no_success(self):
         # As on Linux: exit 1, and the reason on the standard error (in Wine's words).
-        command = [winedesk.loader(), winedesk.exe("CORVANA_TIMER_EXE")]
-        for what, args, out in (("a full device", ["--help"], "/dev/full"),
-                                ("standard output closed", ["--version"], None),
-                                ("a pipe whose reader has gone", ["--help"], "pipe")):
-            with self.subTest(what):
-                if out == "pipe":
-                    proc = subprocess.Popen(command + args, env=self.desk.env,
-                                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                            stderr=subprocess.PIPE)
-                    # Gone before the program can write: Wine takes a while to start it.
-                    proc.stdout.close()
-                    err = proc.stderr.read()
-                    status = proc.wait(60)
-                else:
-                    with open(out or os.devnull, "wb") as sink:
-                        done = subprocess.run(command + args, env=self.desk.env,
-                                              stdin=subprocess.DEVNULL,
-                                              stdout=sink if out else subprocess.DEVNULL,
-                                              stderr=subprocess.PIPE, timeout=60,
-                                              # closes the standard output where out is None
-                                              preexec_fn=None if out else lambda: os.close(1))
-                    err, status = done.stderr, done.returncode
-                self.assertEqual(1, status, "exit status; stderr %r" % err)
-                self.assertTrue(err.startswith(b"corvana-timer: cannot write to standard output: "),
-                                "stderr: %r" % err)
-                self.assertEqual(1, err.count(b"\n"), "one line on stderr: %r" % err)
+        # The console companion answers with the same code, and so the same.
+        for program in ("CORVANA_TIMER_EXE", "CORVANA_CONSOLE_COM"):
+            command = [winedesk.loader(), winedesk.exe(program)]
+            for what, args, out in (("a full device", ["--help"], "/dev/full"),
+                                    ("standard output closed", ["--version"], None),
+                                    ("a pipe whose reader has gone", ["--help"], "pipe")):
+                with self.subTest(what, program=os.path.basename(command[1])):
+                    if out == "pipe":
+                        proc = subprocess.Popen(command + args, env=self.desk.env,
+                                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                                stderr=subprocess.PIPE)
+                        # Gone before the program can write: Wine takes a while to start it.
+                        proc.stdout.close()
+                        err = proc.stderr.read()
+                        status = proc.wait(60)
+                    else:
+                        with open(out or os.devnull, "wb") as sink:
+                            done = subprocess.run(command + args, env=self.desk.env,
+                                                  stdin=subprocess.DEVNULL,
+                                                  stdout=sink if out else subprocess.DEVNULL,
+                                                  stderr=subprocess.PIPE, timeout=60,
+                                                  # closes the standard output where out is None
+                                                  preexec_fn=None if out else lambda: os.close(1))
+                        err, status = done.stderr, done.returncode
+                    self.assertEqual(1, status, "exit status; stderr %r" % err)
+                    self.assertTrue(
+                        err.startswith(b"corvana-timer: cannot write to standard output: "),
+                        "stderr: %r" % err)
+                    self.assertEqual(1, err.count(b"\n"), "one line on stderr: %r" % err)
 
     def test_help_and_version_in_a_message_box(self):
         # Started by another Windows program without standard handles or a

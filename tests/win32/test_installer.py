@@ -11,6 +11,7 @@ import unittest
 
 import msipackage
 import winedesk
+import wineprompt
 import winescenario
 from harness.desktop import TITLE
 from msipackage import PRODUCTS, UNINSTALL, UNINSTALL_32
@@ -119,11 +120,11 @@ class Installer(winescenario.WineCase):
         self.install(self.msi)
         self.assertEqual(["LICENSE.txt", "corvana-timer.com", "corvana-timer.exe"],
                          self.installed_files(), r"C:\Program Files\%s" % APP)
-        with open(os.path.join(msipackage.path_from("CORVANA_MSI_STAGE"), "corvana-timer.exe"),
-                  "rb") as f:
-            shipped = f.read()
-        with open(os.path.join(self.folder(), "corvana-timer.exe"), "rb") as f:
-            self.assertEqual(shipped, f.read(), "the installed program is the one built")
+        for program in ("corvana-timer.exe", "corvana-timer.com"):
+            with open(os.path.join(msipackage.path_from("CORVANA_MSI_STAGE"), program), "rb") as f:
+                shipped = f.read()
+            with open(os.path.join(self.folder(), program), "rb") as f:
+                self.assertEqual(shipped, f.read(), "the installed %s is the one built" % program)
         with open(os.path.join(self.folder(), "LICENSE.txt"), "rb") as f:
             licence = f.read()
         self.assertTrue(licence.startswith(b"MIT License\r\n"), licence[:80])
@@ -178,6 +179,16 @@ class Installer(winescenario.WineCase):
         self.assertIn("C:\\Program Files\\%s\\corvana-timer.exe" % APP, command,
                       "the program the shortcut started")
         self.assertEqual(TITLE, v.data["title"])
+
+    def test_console_companion_answers_at_a_prompt_in_its_folder(self):
+        self.install(self.msi)
+        prompt = wineprompt.Prompt(self.desk, self.folder())
+        self.addCleanup(prompt.close)
+        self.assertEqual("corvana-timer %s\n" % self.version,
+                         prompt.type("corvana-timer --version"), "corvana-timer --version")
+        self.assertEqual("0\n", prompt.type("echo %ERRORLEVEL%"))
+        self.assertEqual("", prompt.type("corvana-timer --bogus >NUL 2>&1"))
+        self.assertEqual("2\n", prompt.type("echo %ERRORLEVEL%"), "after an unknown option")
 
     def test_upgrade_replaces_an_older_version(self):
         older = msipackage.build_variant(self.work, "0.9.0", extra="CHANGES-0.9.txt")
