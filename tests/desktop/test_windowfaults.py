@@ -207,12 +207,12 @@ class HeldKeys(scenario.DesktopCase):
                     time.sleep(0.2)
                 finally:
                     self.desk.x(["xdotool", "keyup", "5"])
-                # The digits count in the order they are let go.
-                v = app.wait_for(lambda v: v.time != "00:00:00", "the two digits", timeout=3)
-                time.sleep(0.3)
-                self.assertShows(app.view(), time="00:00:65",
-                                 what="round %d, 5 held, 6 tapped, 5 let go (first %s)"
-                                 % (round, v.time))
+                # The digits count in the order they are let go. A key tapped
+                # afterwards shows that those before it have been handled.
+                self.desk.x(["xdotool", "key", "7"])
+                app.wait_for(lambda v: v.time == "00:06:57",
+                             "round %d, 5 held, 6 tapped, 5 let go, then 7: 00:06:57" % round,
+                             timeout=5)
 
     def test_key_held_since_another_window_does_not_count(self):
         app = self.launch()
