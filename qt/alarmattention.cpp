@@ -214,9 +214,9 @@ private:
 
 namespace {
 
-// How long the window refuses the focus at most, should the window manager
-// never report that it has acted on the requests (shown again, on every
-// workspace, demanding attention).
+// How long the window refuses the focus at most once the window manager has
+// begun to act on the requests, should it never report that it has acted on
+// all of them (shown again, on every workspace, demanding attention).
 constexpr int InputFallbackMs = 2000;
 // How long the window's state must stay still, once the window manager has
 // acted on every request, before the window takes the focus again: room for
@@ -286,7 +286,6 @@ void AlarmAttention::setAlarm(bool on) {
                 m_x11->moveToDesktop(AllDesktops);
             }
             if (m_mapped) m_x11->map();
-            if (m_inputWithheld) m_inputFallback.start();
             // Last, after the map: a window manager handles the requests in
             // the order they were made, so once it reports the window
             // demanding attention it has acted on all of them.
@@ -367,6 +366,10 @@ bool AlarmAttention::nativeEventFilter(const QByteArray &eventType, void *messag
     const auto *property = reinterpret_cast<const xcb_property_notify_event_t *>(event);
     if (property->window != m_x11->window() || !m_x11->isStateProperty(property->atom))
         return false;
+    // Counted from the window manager's first answer, not from the requests:
+    // a busy window manager may take seconds to come to them, and the window
+    // must still refuse the focus when it does.
+    if (!m_inputFallback.isActive()) m_inputFallback.start();
     // Shown again is not enough: fluxbox reports the window shown before it
     // puts it on every workspace and settles the focus, and would focus a
     // window that takes the focus by then. The window takes it once the

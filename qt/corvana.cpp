@@ -10,6 +10,7 @@
 #include "bringtofront.h"
 #include "buttons.h"
 #include "keyentry.h"
+#include "physicalkey.h"
 #include "timerstate.h"
 #include "ui_corvana.h"
 #include "virtualkey.h"
@@ -155,6 +156,10 @@ void TMainForm::keyPressEvent(QKeyEvent *event) {
 void TMainForm::keyReleaseEvent(QKeyEvent *event) {
     if (releaseCounts(*event)) FormKeyUp(virtualKeyCode(*event));
     QWidget::keyReleaseEvent(event);
+}
+
+void TMainForm::keyLetGoElsewhere(std::uint32_t code) {
+    m_keys.letGoElsewhere(physicalKeyName(code, 0));
 }
 
 void TMainForm::pressKey(const QKeyEvent &event) {

@@ -38,6 +38,10 @@ public:
     // or beside the other timers' windows there (placeTimer).
     void showCentred();
 
+    // A key whose press reached the program was found up, its release gone
+    // to another window: `code` is its native scan code (the X keycode).
+    void keyLetGoElsewhere(std::uint32_t code);
+
     // Handlers of the window's events, named after control and event.
     void FormKeyUp(std::uint16_t key);
     void BtnStartClick();

@@ -77,6 +77,8 @@ int main(int argc, char *argv[]) {
     corvana::qt::FixedWindow fixedWindow;
 
     corvana::qt::TMainForm MainForm;
+    keyRepeat.onLetGoElsewhere(
+        [&MainForm](std::uint32_t code) { MainForm.keyLetGoElsewhere(code); });
     corvana::qt::CloseThroughModal closeThroughModal(MainForm);
     fixedWindow.keep(MainForm);
     corvana::qt::WindowGoneWatch windowGone(MainForm);

@@ -19,6 +19,13 @@ void KeyReleaseGate::goDown(std::uint64_t key, std::uint64_t timeMs, bool repeat
     state.here = here;
 }
 
+void KeyReleaseGate::letGoElsewhere(std::uint64_t key) {
+    const auto it = m_keys.find(key);
+    if (it == m_keys.end()) return;
+    it->second.down = false;
+    it->second.here = false;
+}
+
 bool KeyReleaseGate::repeats(std::uint64_t key, std::uint64_t timeMs, bool repeat) const {
     if (repeat) return true;
     const auto it = m_keys.find(key);

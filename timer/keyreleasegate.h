@@ -28,6 +28,11 @@ public:
     // release is not a release.
     bool release(std::uint64_t key, std::uint64_t timeMs, bool repeat);
 
+    // The platform found the key up, its release gone to another window (it
+    // was let go there, or before the window had the keyboard back after a
+    // box closed on its press): its next press is a press, not a repeat.
+    void letGoElsewhere(std::uint64_t key);
+
     // True for a press that only repeats a held key: flagged so by the
     // platform, a press of a key that is down already (X's detectable
     // auto-repeat sends the repeats as presses alone), or stamped with the

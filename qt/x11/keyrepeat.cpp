@@ -10,6 +10,7 @@
 #undef explicit
 
 #include <cstdlib>
+#include <utility>
 
 namespace corvana::qt {
 
@@ -64,6 +65,7 @@ bool X11KeyRepeat::nativeEventFilter(const QByteArray &eventType, void *message,
             m_heldOver.reset();
             for (unsigned code = 8; code < m_heldOver.size(); ++code)
                 if ((keymap->keys[code / 8 - 1] >> (code % 8)) & 1) m_heldOver.set(code);
+            keysDown(m_heldOver);
             return false;
         }
         case XCB_FOCUS_OUT: {
@@ -92,7 +94,9 @@ bool X11KeyRepeat::nativeEventFilter(const QByteArray &eventType, void *message,
             const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(event);
             if (m_keymapRequest) takeKeymap(key->sequence);
             if (m_keymapRequest) m_pressedSinceFocus.set(key->detail);
-            return m_heldOver.test(key->detail);
+            if (m_heldOver.test(key->detail)) return true;
+            m_down.set(key->detail);
+            return false;
         }
         case XCB_KEY_RELEASE: {
             const auto *key = reinterpret_cast<const xcb_key_release_event_t *>(event);
@@ -100,6 +104,7 @@ bool X11KeyRepeat::nativeEventFilter(const QByteArray &eventType, void *message,
             // The release itself goes on: the key gate lets no release
             // through whose press it did not see, and must know the key is up.
             m_heldOver.reset(key->detail);
+            m_down.reset(key->detail);
             return false;
         }
         default:
@@ -143,12 +148,28 @@ void X11KeyRepeat::takeKeymap(unsigned eventSequence) {
     m_keymapRequest = 0;
     if (!reply) return;
     m_heldOver.reset();
+    std::bitset<256> down;
     for (unsigned code = 0; code < m_heldOver.size(); ++code) {
+        if (!((reply->keys[code / 8] >> (code % 8)) & 1)) continue;
+        down.set(code);
         // A key pressed here since the focus came is the window's own.
-        if ((reply->keys[code / 8] >> (code % 8)) & 1 && !m_pressedSinceFocus.test(code))
-            m_heldOver.set(code);
+        if (!m_pressedSinceFocus.test(code)) m_heldOver.set(code);
     }
     std::free(reply);
+    // A key pressed since the question was answered is down, whatever the answer says.
+    keysDown(down | m_pressedSinceFocus);
+}
+
+void X11KeyRepeat::onLetGoElsewhere(std::function<void(std::uint32_t)> letGo) {
+    m_letGo = std::move(letGo);
+}
+
+void X11KeyRepeat::keysDown(const std::bitset<256> &down) {
+    const std::bitset<256> gone = m_down & ~down;
+    m_down &= down;
+    if (!m_letGo || gone.none()) return;
+    for (unsigned code = 0; code < gone.size(); ++code)
+        if (gone.test(code)) m_letGo(code);
 }
 
 }  // namespace corvana::qt

@@ -4,6 +4,7 @@
 #include <QAbstractNativeEventFilter>
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 
 namespace corvana::qt {
@@ -30,10 +31,18 @@ namespace corvana::qt {
 // before that, and should Qt have set the window's events anew, they are
 // asked for at the change, and a repeat that comes before the answer still
 // passes for a press. Does nothing off X11.
+//
+// The same keys' state tells which keys the program saw go down and never
+// saw come up: their release went to another window (let go there, or,
+// when a box closed on the press, before the window had the keyboard back).
+// The key gate would take the key's next press for a repeat.
 class X11KeyRepeat : public QAbstractNativeEventFilter {
 public:
     X11KeyRepeat();
     ~X11KeyRepeat() override;
+
+    // Told the X keycode of each such key, at the focus change that shows it up.
+    void onLetGoElsewhere(std::function<void(std::uint32_t keycode)> letGo);
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
@@ -60,6 +69,13 @@ private:
     // Keys pressed here since then, and keys held since before the focus came.
     std::bitset<256> m_pressedSinceFocus;
     std::bitset<256> m_heldOver;
+    // Keys whose press reached the program and whose release has not.
+    std::bitset<256> m_down;
+    std::function<void(std::uint32_t)> m_letGo;
+
+    // The keys down now, as the server told: those the program saw go down
+    // and that are up were let go elsewhere.
+    void keysDown(const std::bitset<256> &down);
 };
 
 }  // namespace corvana::qt

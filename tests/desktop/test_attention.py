@@ -190,9 +190,11 @@ class WhereverTheWindowIs(scenario.DesktopCase):
 
     # -- steps ------------------------------------------------------------
 
-    def count_down_elsewhere(self, app, digits, away):
+    def count_down_elsewhere(self, app, digits, away, through=None):
         """Starts a countdown, hands the focus to another window and takes the timer
-        out of sight with away(app, other); returns the other window once the alarm is on."""
+        out of sight with away(app, other); returns the other window once the alarm is on.
+
+        through(app): what happens from then on until the alarm has begun."""
         # Over the timer's place, so that only a timer above it shows in a screenshot;
         # one that takes typing, to show where the keyboard's input goes.
         proc, other, self.typed = self.desk.typing_window()
@@ -207,6 +209,8 @@ class WhereverTheWindowIs(scenario.DesktopCase):
         late = time.monotonic() - before - int(digits[0])
         self.assertLess(late, 0, "expected the timer out of sight before the end, but that "
                         "took %.1f s past it: make the countdown longer" % late)
+        if through:
+            through(app)
         # TOP is ticked at the alarm's start, which shows in the window's state even
         # while nothing else of it can be seen.
         started = wait_until(lambda: "_NET_WM_STATE_ABOVE" in app.net_wm_state(),
@@ -305,6 +309,40 @@ class WhereverTheWindowIs(scenario.DesktopCase):
                                  "during the alarm (hint, state)" % what)
                 self.acknowledge(app)
                 self.assertAttentionCleared(app, what)
+
+    def hold_window_manager_through_the_alarm(self, app):
+        """The window manager held still (SIGSTOP) from now until the program has made
+        its alarm's requests (its own urgency hint in WM_HINTS tells) and a second
+        more: it then comes to all of them at one go, as a busy one does."""
+        wm = [proc for name, proc in self.desk.procs if name == self.wm]
+        self.assertEqual(1, len(wm), "expected one %s process to hold still" % self.wm)
+        os.kill(wm[0].pid, signal.SIGSTOP)
+        try:
+            self.assertTrue(wait_until(lambda: urgent(self.desk, app.window)[0], 15),
+                            "expected the urgency hint set while %s was held" % self.wm)
+            time.sleep(1)
+        finally:
+            os.kill(wm[0].pid, signal.SIGCONT)
+
+    def shows_from_another_workspace_with_the_window_manager_busy(self):
+        """The alarm's requests all reach the window manager at once, the pointer over
+        the timer's place: a window manager whose focus follows the mouse must not
+        give the timer the focus."""
+        for minimised in (False, True):
+            what = "on another workspace%s, the window manager busy at the alarm" % (
+                ", minimised" if minimised else "")
+            with self.row(what) as app:
+                def away(app, other):
+                    if minimised:
+                        self.minimise(app, other)
+                    self.to_second_workspace(app, other)
+                    x, y, _, _ = self.place
+                    self.desk.x(["xdotool", "mousemove", str(x + 240), str(y + 28)])
+
+                other = self.count_down_elsewhere(app, ["5"], away,
+                                                  self.hold_window_manager_through_the_alarm)
+                self.assertShownWithoutFocus(app, other, what)
+                self.acknowledge(app)
 
     def shows_on_the_users_workspace(self):
         # Shown from another workspace, the window has raced the window manager for the

@@ -29,6 +29,9 @@ class Attention(attention.WhereverTheWindowIs):
     def test_awesome_alarm_on_another_workspace_shows_on_the_users(self):
         self.shows_on_the_users_workspace()
 
+    def test_awesome_busy_at_the_alarm_gives_the_window_no_focus(self):
+        self.shows_from_another_workspace_with_the_window_manager_busy()
+
 
 class Fixed(windowfaults.FixedCase):
     wm = "awesome"

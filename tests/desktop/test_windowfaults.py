@@ -6,7 +6,7 @@ import time
 import unittest
 
 from harness import scenario
-from harness.desktop import CLIENT_H, CLIENT_W, wait_until
+from harness.desktop import CLIENT_H, CLIENT_W, WARNING_TITLE, wait_until
 
 # _MOTIF_WM_HINTS: flags, functions, decorations, input mode, status.
 MWM_HINTS_FUNCTIONS, MWM_HINTS_DECORATIONS = 1, 2
@@ -207,12 +207,12 @@ class HeldKeys(scenario.DesktopCase):
                     time.sleep(0.2)
                 finally:
                     self.desk.x(["xdotool", "keyup", "5"])
-                # The digits count in the order they are let go.
-                v = app.wait_for(lambda v: v.time != "00:00:00", "the two digits", timeout=3)
-                time.sleep(0.3)
-                self.assertShows(app.view(), time="00:00:65",
-                                 what="round %d, 5 held, 6 tapped, 5 let go (first %s)"
-                                 % (round, v.time))
+                # The digits count in the order they are let go. A key tapped
+                # afterwards shows that those before it have been handled.
+                self.desk.x(["xdotool", "key", "7"])
+                app.wait_for(lambda v: v.time == "00:06:57",
+                             "round %d, 5 held, 6 tapped, 5 let go, then 7: 00:06:57" % round,
+                             timeout=5)
 
     def test_key_held_since_another_window_does_not_count(self):
         app = self.launch()
@@ -237,6 +237,34 @@ class HeldKeys(scenario.DesktopCase):
 
     def test_held_enter_opens_the_warning_once_and_closes_it(self):
         self.held_enter_opens_one_warning(self.launch(), tries=3)
+
+    def test_enter_let_go_over_another_window_still_closes_the_next_box(self):
+        # Enter closes the box on its press; its release goes wherever the
+        # keyboard is by then. Let go over another window (or, on a busy
+        # machine, before the window manager gave the timer the keyboard back),
+        # it must not leave the key down for the timer: the next box once took
+        # the next Enter for a repeat and stayed open.
+        app = self.launch()
+        _, other = self.desk.other_window()
+        for round in range(2):
+            with self.subTest(round=round):
+                app.activate()
+                app.click("RUN")
+                app.wait_for(lambda v: v.warning is not None, "the warning at 00:00:00")
+                app.activate(app.find_window(WARNING_TITLE))
+                self.desk.x(["xdotool", "keydown", "Return"])
+                try:
+                    app.wait_for(lambda v: v.warning is None, "the box closed on the press")
+                    app.activate(other)
+                finally:
+                    self.desk.x(["xdotool", "keyup", "Return"])
+                app.activate()
+                app.click("RUN")
+                app.wait_for(lambda v: v.warning is not None, "the next warning")
+                app.close_warning()
+                app.wait_for(lambda v: v.warning is None, "the next box to close on one Enter, "
+                             "after Enter was let go over another window (round %d)" % round,
+                             timeout=5)
 
 
 if __name__ == "__main__":

@@ -219,9 +219,15 @@ class App:
         still open. On a busy machine the box can be seen before it holds the
         focus: it is given it first."""
         box = self.find_window(WARNING_TITLE, timeout=5)
-        if box:
-            self.activate(box, timeout=timeout)
-            self.keys("Return")
+        if not box:
+            v = self.view()
+            if v.warning:
+                raise HarnessError("the accessibility bus shows the warning box, but no visible "
+                                   "window titled %r came within 5 s; saw %s"
+                                   % (WARNING_TITLE, v.summary()))
+            return
+        self.activate(box, timeout=timeout)
+        self.keys("Return")
 
     def keys(self, *keys, delay=40):
         """Types keys (xdotool key names) into whatever holds the focus."""

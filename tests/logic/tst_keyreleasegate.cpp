@@ -16,17 +16,17 @@ constexpr std::uint64_t Two = 11;
 // One key event: its key, press (in the window or in a box) or release, its
 // time, and the platform's repeat flag.
 struct KeyEvent {
-    enum Kind { Press, BoxPress, Release };
+    enum Kind { Press, BoxPress, Release, LetGoElsewhere };
     std::uint64_t key;
     Kind kind;
     std::uint64_t timeMs;
     bool repeat;
 };
 
-// Key events as words: an optional key digit, then P, B or R (press in the
-// window, press a box took, release) and the time in ms, the letter in lower
-// case when the platform flags the event as an auto-repeat. Without a digit
-// the key is Enter.
+// Key events as words: an optional key digit, then P, B, R or U (press in the
+// window, press a box took, release, found up with its release gone to
+// another window) and the time in ms, the letter in lower case when the
+// platform flags the event as an auto-repeat. Without a digit the key is Enter.
 QList<KeyEvent> parseEvents(const QString &words) {
     QList<KeyEvent> out;
     for (QString w : words.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -38,6 +38,7 @@ QList<KeyEvent> parseEvents(const QString &words) {
         const QChar kind = w.at(0).toUpper();
         const auto k = kind == QLatin1Char('P')   ? KeyEvent::Press
                        : kind == QLatin1Char('B') ? KeyEvent::BoxPress
+                       : kind == QLatin1Char('U') ? KeyEvent::LetGoElsewhere
                                                   : KeyEvent::Release;
         out.push_back({key, k, w.mid(1).toULongLong(), w.at(0).isLower()});
     }
@@ -55,6 +56,9 @@ bool feed(KeyReleaseGate &gate, const KeyEvent &e) {
             return false;
         case KeyEvent::Release:
             return gate.release(e.key, e.timeMs, e.repeat);
+        case KeyEvent::LetGoElsewhere:
+            gate.letGoElsewhere(e.key);
+            return false;
     }
     return false;
 }
@@ -87,6 +91,8 @@ private Q_SLOTS:
         QTest::newRow("a tap on a box, then one in the window") << "B10 R90 P200 R280" << 1;
         QTest::newRow("a tap in the window, then the box takes the next")
             << "P10 R90 B200 R280" << 1;
+        QTest::newRow("pressed here, let go over another window, then a tap")
+            << "P10 U500 P600 R680" << 1;
     }
     void releasesThatCount() {
         QFETCH(QString, events);
@@ -140,6 +146,8 @@ private Q_SLOTS:
             << "P10 P600" << true;
         QTest::newRow("a press of a key a box took") << "B10 P600" << true;
         QTest::newRow("a fresh press after the box's key came up") << "B10 R90 P200" << false;
+        QTest::newRow("a fresh press after the box's key was let go elsewhere")
+            << "B10 U90 P200" << false;
     }
     void repeatPresses() {
         QFETCH(QString, events);

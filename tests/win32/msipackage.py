@@ -191,11 +191,9 @@ def _value(line):
 
 def read_registry(desk, hive):
     """Exports a hive of the desktop's prefix (HKLM or HKCU) and reads it."""
-    from winedesk import loader  # the desktop harness is on the path by now
-
     windows = r"C:\corvana-%s.reg" % hive
     path = os.path.join(desk.env["WINEPREFIX"], "drive_c", "corvana-%s.reg" % hive)
-    checked_run([loader(), "reg", "export", hive, windows, "/y"], 120, env=desk.env)
+    desk.wine("reg", "export", hive, windows, "/y", timeout=120)
     with open(path, "rb") as f:
         raw = f.read()
     os.unlink(path)

@@ -11,7 +11,7 @@ import unittest
 
 import winedesk
 import winescenario
-from harness.desktop import BACKGROUND_POINTS, RED, checked_run
+from harness.desktop import BACKGROUND_POINTS, RED
 from harness.pixels import contrast
 
 # The controls whose text is measured, and which system colour each is in.
@@ -76,9 +76,8 @@ class Colours(winescenario.WineCase):
 
     def set_colours(self, colours):
         for name, rgb in colours.items():
-            checked_run([winedesk.loader(), "reg", "add", r"HKCU\Control Panel\Colors", "/v",
-                         name, "/t", "REG_SZ", "/d", "%d %d %d" % rgb, "/f"], 60,
-                        env=self.desk.env)
+            self.desk.wine("reg", "add", r"HKCU\Control Panel\Colors", "/v", name, "/t",
+                           "REG_SZ", "/d", "%d %d %d" % rgb, "/f")
 
     def test_text_reads_on_red_whatever_the_system_colours(self):
         wine = wine_colours()

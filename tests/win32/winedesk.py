@@ -126,9 +126,25 @@ def ensure_template(path=None):
         os.makedirs(tmp, mode=0o700)
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home, "TMPDIR": tmp,
                "WINEPREFIX": work, **WINE_ENV}
-        desktop.checked_run([loader(), "wineboot", "--init"], 300, env=env)
-        # The registry reaches the disk when the prefix's server ends.
-        subprocess.run(["wineserver", "-w"], env=env, check=True, timeout=120)
+        # Wine's first start, which now and then fails on a busy machine, is
+        # tried again in a fresh folder; its output is kept for the last try's
+        # failure.
+        log = path + ".log"
+        for attempt in range(WineDesktop.WINE_TRIES):
+            shutil.rmtree(work, ignore_errors=True)
+            with open(log, "wb") as out:
+                made = subprocess.run([loader(), "wineboot", "--init"], env=env,
+                                      stdin=subprocess.DEVNULL, stdout=out, stderr=out,
+                                      timeout=300).returncode
+            # The registry reaches the disk when the prefix's server ends.
+            subprocess.run(["wineserver", "-w"], env=env, check=True, timeout=120)
+            if made == 0:
+                break
+        else:
+            with open(log, errors="replace") as f:
+                raise HarnessError("wineboot --init failed %d times, last exit %d: %s"
+                                   % (WineDesktop.WINE_TRIES, made, f.read()[-3000:]))
+        os.unlink(log)
         shutil.rmtree(home, ignore_errors=True)
         shutil.rmtree(tmp, ignore_errors=True)
         # Debian's server notes the name of its socket folder in the prefix;
@@ -354,11 +370,40 @@ class WineDesktop(desktop.PrivateDesktop):
         # so that program is a throwaway one whose handles nobody waits on (a
         # test runner waits for every holder of its output pipe).
         with open(os.path.join(self.root, "logs", "wine-start.log"), "wb") as log:
-            quiet = dict(stdin=subprocess.DEVNULL, stdout=log, stderr=log)
             subprocess.run(["wineserver", "--persistent"], env=self.env, check=True,
-                           timeout=30, **quiet)
-            subprocess.run([loader(), "cmd", "/c", "exit"], env=self.env, check=True, timeout=60,
-                           **quiet)
+                           timeout=30, stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+        self.wine("cmd", "/c", "exit")
+
+    # A Wine command of the harness's own (not the program under test) that
+    # failed is run again this many times: on a busy machine Wine's first
+    # programs in a fresh prefix now and then exit 1 (`cmd /c exit` as the
+    # first program, `reg export` as a later one).
+    WINE_TRIES = 3
+
+    def wine(self, *args, timeout=60):
+        """Runs a Wine command of the harness to its end, again if it fails.
+
+        Its output and Wine's errors go to logs/wine-commands.log, never to a
+        pipe: Wine's services, started by the first program, keep its standard
+        handles, and a pipe would never reach its end. A command that fails
+        every time raises, with what it printed."""
+        path = os.path.join(self.root, "logs", "wine-commands.log")
+        env = dict(self.env, WINEDEBUG="-all,err+all")
+        codes = []
+        for attempt in range(self.WINE_TRIES):
+            with open(path, "ab") as log:
+                log.write(("$ wine %s (try %d)\n" % (" ".join(args), attempt + 1)).encode())
+                log.flush()
+                rc = subprocess.run([loader(), *args], env=env, stdin=subprocess.DEVNULL,
+                                    stdout=log, stderr=log, timeout=timeout).returncode
+                log.write(("exit %d\n" % rc).encode())
+            if rc == 0:
+                return
+            codes.append(rc)
+        with open(path, errors="replace") as f:
+            told = f.read()[-3000:]
+        raise HarnessError("wine %s failed %d times (exit %s); the end of %s:\n%s"
+                           % (" ".join(args), len(codes), codes, path, told))
 
     @staticmethod
     def _copy_prefix(template, prefix):
@@ -391,11 +436,8 @@ class WineDesktop(desktop.PrivateDesktop):
 
     def set_dpi(self, dpi):
         """The screen's DPI for programs started from now on."""
-        # Wine's services inherit the standard handles of the first program;
-        # pipes here would never reach their end.
-        desktop.checked_run([loader(), "reg", "add", r"HKCU\Control Panel\Desktop", "/v",
-                             "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f"], 60,
-                            env=self.env)
+        self.wine("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t",
+                  "REG_DWORD", "/d", str(dpi), "/f")
 
     def launch(self, extra_env=None, args=(), ready=True):
         """Starts corvana-timer.exe under Wine; waits for its window unless told not to."""
