@@ -211,12 +211,18 @@ class WithOrca(scenario.DesktopCase):
                     self.press("2", "Return")
                     mark = self.reader.mark()
                     self.reader.wait_said(mark, lambda s: "Time is up" in s, "the alarm")
-                    # Long enough for a second one, which comes at once if at all.
-                    time.sleep(2)
-                    said = [s for s in self.reader.said_since(mark) if "Time is up" in s]
-                    self.assertEqual([heard], said, "what was said at the alarm")
-                finally:
+                    # What the timer says at the alarm's start reaches Orca before what
+                    # it says to a later key: the acknowledgement closes what is heard
+                    # at the alarm.
                     self.press("space")
+                    said = self.reader.wait_said(mark, lambda s: "Alarm acknowledged" in s,
+                                                 "the acknowledgement")
+                    said = said[:next(i for i, s in enumerate(said) if "Alarm acknowledged" in s)]
+                    self.assertEqual([heard], [s for s in said if "Time is up" in s],
+                                     "what was said at the alarm")
+                finally:
+                    if self.app.view().caption != "RUN":
+                        self.press("space")
                     self.app.wait_for(lambda v: v.caption == "RUN", "Space to acknowledge")
                     # Clear, next to Run, clears the display for the next row.
                     self.press("Tab", "space")
@@ -232,6 +238,11 @@ class WithOrca(scenario.DesktopCase):
                         "the hint after the window's name")
         proc, other, _ = self.desk.typing_window()
         self.app.activate(other)
+        # Qt reads a focus-out with the focus-in already queued behind it as no change:
+        # a program starved of the processor while the user went and came back has not
+        # been left. The user comes back once the window knows it was left.
+        self.app.wait_for(lambda v: v.main is not None and not v.main.has("active"),
+                          "the timer's window no longer active")
         mark = self.reader.mark()
         self.app.activate()
         self.reader.wait_said(mark, lambda s: s == HINT + ".", "the hint on coming back")

@@ -112,10 +112,11 @@ class App:
             out = self.desk.x(
                 ["xdotool", "search", "--sync", "--all", "--onlyvisible",
                  "--pid", str(self.pid), "--name", "^%s$" % re.escape(title)],
-                timeout=max(1, end - time.monotonic()), check=False)
+                timeout=max(1, min(2, end - time.monotonic())), check=False)
             ids = [int(w) for w in out.split()]
             # The search gives up when a window it looks at goes away meanwhile (a
-            # notification's, under awesome): it is asked again.
+            # notification's, under awesome): it is asked again. It is asked in short
+            # spells, so that a program that ends is not waited for to the end.
             if ids or time.monotonic() >= end or not self.alive():
                 return ids[0] if ids else None
             time.sleep(0.1)
@@ -186,8 +187,12 @@ class App:
         # Generous: under the sanitizers on a loaded machine Qt alone takes seconds to start.
         self.window = self.find_window(TITLE, timeout)
         if not self.window:
-            raise HarnessError("no visible window titled %r from pid %d; stderr: %s"
-                               % (TITLE, self.pid, self.stderr_lines()[-5:]))
+            # A program that ended shows no window either: which of the two it was
+            # tells a refusal or crash from a start that never got as far as a window.
+            code = self.proc.poll()
+            state = "still running" if code is None else "ended with %d" % code
+            raise HarnessError("no visible window titled %r from pid %d (%s); stderr: %s"
+                               % (TITLE, self.pid, state, self.stderr_lines()[-5:]))
         self.wait_for(self.widgets_shown, "the window's widgets " + self.READ_THROUGH, timeout)
         # Let the window manager settle the frame and the centring.
         last = None
