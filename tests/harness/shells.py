@@ -529,9 +529,16 @@ class Plasma(ShellDesktop):
 
     def click_popup(self, what):
         """Clicks a control of the one popup showing: "Stop" or "close"."""
-        shown = self.popups()
-        if len(shown) != 1:
-            raise HarnessError("expected one notification popup, saw %s" % shown)
-        x, y, w, h = shown[0][1]
+        # plasmashell sizes a popup to its text and places it after it shows: the
+        # click goes where it has come to rest.
+        last = [None]
+
+        def settled():
+            now = self.popups()
+            still, last[0] = len(now) == 1 and now == last[0], now
+            return still
+        if not wait_until(settled, 5, 0.1):
+            raise HarnessError("expected one notification popup at rest, saw %s" % last[0])
+        x, y, w, h = last[0][0][1]
         dx, dy = self.POPUP_SPOTS[what]
         self.click(x + w + dx if dx < 0 else x + dx, y + h + dy if dy < 0 else y + dy)
