@@ -32,6 +32,7 @@ import os
 import re
 import shutil
 import subprocess
+import time
 
 from .desktop import Desktop
 from .program import program
@@ -526,12 +527,23 @@ class Plasma(ShellDesktop):
     # them: the first action's button at the bottom right, the close button (x) at
     # the top right.
     POPUP_SPOTS = {"Stop": (-27, -20), "close": (-16, 15)}
+    POPUP_AT_REST_S = 1.0
 
     def click_popup(self, what):
         """Clicks a control of the one popup showing: "Stop" or "close"."""
-        shown = self.popups()
-        if len(shown) != 1:
-            raise HarnessError("expected one notification popup, saw %s" % shown)
-        x, y, w, h = shown[0][1]
+        # plasmashell may place the session's first popup higher and move it down
+        # a moment after it shows (a click there hits the body, which is the
+        # notification's default action): the click goes where the popup has
+        # stayed a while.
+        last, since = [None], [0.0]
+
+        def settled():
+            now, at = self.popups(), time.monotonic()
+            if now != last[0]:
+                last[0], since[0] = now, at
+            return len(now) == 1 and at - since[0] >= self.POPUP_AT_REST_S
+        if not wait_until(settled, 10, 0.1):
+            raise HarnessError("expected one notification popup at rest, saw %s" % last[0])
+        x, y, w, h = last[0][0][1]
         dx, dy = self.POPUP_SPOTS[what]
         self.click(x + w + dx if dx < 0 else x + dx, y + h + dy if dy < 0 else y + dy)

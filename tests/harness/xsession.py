@@ -584,12 +584,24 @@ EndSection
         """A second application's window (xmessage) that can hold the focus."""
         proc = self.spawn("xmessage", ["xmessage", "-geometry", "+40+40", "-name", "other",
                                        "-title", "Other", text])
-        out = self.x(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Other$"],
-                     timeout=15, check=False)
-        ids = [int(w) for w in out.split()]
-        if not ids:
+        window = self._shown_named("Other")
+        if not window:
             raise HarnessError("xmessage did not show its window")
-        return proc, ids[0]
+        return proc, window
+
+    def _shown_named(self, title, timeout=15):
+        """The first visible window with this title, once there is one. xdotool's
+        search gives up when a window it looks at goes away meanwhile (a shell
+        making and dropping its own at its start): it is asked again."""
+        end = time.monotonic() + timeout
+
+        def found():
+            out = self.x(["xdotool", "search", "--sync", "--onlyvisible", "--name",
+                          "^%s$" % re.escape(title)],
+                         timeout=max(1, end - time.monotonic()), check=False)
+            return [int(w) for w in out.split()]
+        ids = wait_until(found, timeout, 0.1)
+        return ids[0] if ids else None
 
     def typing_window(self, title="Other"):
         """A second application's window that takes typing (xev): (proc, window, typed),
@@ -597,10 +609,8 @@ EndSection
         log = os.path.join(self.root, "logs", "typing-%d.out" % len(self.procs))
         proc = self.spawn("xev", ["xev", "-name", title, "-geometry", "400x200+40+40",
                                   "-event", "keyboard"], stdout=open(log, "wb"))
-        out = self.x(["xdotool", "search", "--sync", "--onlyvisible", "--name",
-                      "^%s$" % re.escape(title)], timeout=15, check=False)
-        ids = [int(w) for w in out.split()]
-        if not ids:
+        window = self._shown_named(title)
+        if not window:
             raise HarnessError("xev did not show its window")
 
         def typed():
@@ -608,7 +618,7 @@ EndSection
                 text = f.read()
             return re.findall(r"KeyPress event.*?keysym 0x[0-9a-f]+, (\w+)\)", text, re.S)
 
-        return proc, ids[0], typed
+        return proc, window, typed
 
     def bells(self):
         """Listens for the X bell; returns a function that counts the rings heard since."""
