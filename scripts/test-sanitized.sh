@@ -56,8 +56,16 @@ cmake --build "$build"
 # strict_string_checks=0, since libxkbcommon-x11 would trip it at every start
 # (tests/harness/program.py says how).
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
-# Only leaks inside third-party libraries are suppressed; see the file.
-export LSAN_OPTIONS=suppressions=$root/tests/fuzz/lsan.supp:print_suppressions=0
+# Only leaks inside third-party libraries are suppressed; see the file. The
+# sanitizers end an option's value at a space or a colon unless it is quoted,
+# and a checkout may be anywhere ("/tmp/my timers").
+suppressions=$root/tests/fuzz/lsan.supp
+if [[ "$suppressions" == *\'* ]]; then
+    quoted="\"$suppressions\""
+else
+    quoted="'$suppressions'"
+fi
+export LSAN_OPTIONS="suppressions=$quoted:print_suppressions=0"
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 # Twice as many tests as cores: most wait on real time (see tests/CMakeLists.txt).
