@@ -240,15 +240,7 @@ void NotificationClient::notify() {
     const quint64 changes = m_ownerChanges;
     connect(capabilities, &QDBusPendingCallWatcher::finished, this,
             [this, changes](QDBusPendingCallWatcher *finished) {
-                finished->deleteLater();
-                if (finished != m_capabilities) return;
-                m_capabilities = nullptr;
-                // Answered, or not, by a service that may be gone now: the
-                // one there now is asked.
-                if (changes != m_ownerChanges) {
-                    if (m_nameOwner && !m_nameOwner->isEmpty()) notify();
-                    return;
-                }
+                if (!answerIsCurrent(finished, changes)) return;
                 // A service that cannot tell still gets the notification.
                 const QDBusPendingReply<QStringList> reply = *finished;
                 if (reply.isValid() && reply.value().contains(u"actions"_s))
@@ -258,6 +250,19 @@ void NotificationClient::notify() {
             });
 }
 
+bool NotificationClient::answerIsCurrent(QDBusPendingCallWatcher *finished, quint64 changes) {
+    finished->deleteLater();
+    if (finished != m_capabilities) return false;
+    m_capabilities = nullptr;
+    // Answered, or not, by a service that may be gone now: the one there now
+    // is asked.
+    if (changes != m_ownerChanges) {
+        if (m_nameOwner && !m_nameOwner->isEmpty()) notify();
+        return false;
+    }
+    return true;
+}
+
 void NotificationClient::askServer() {
     auto *server = new QDBusPendingCallWatcher(
         m_bus->asyncCall(call(Service, u"GetServerInformation"_s), NotifyTimeoutMs), this);
@@ -265,13 +270,7 @@ void NotificationClient::askServer() {
     const quint64 changes = m_ownerChanges;
     connect(server, &QDBusPendingCallWatcher::finished, this,
             [this, changes](QDBusPendingCallWatcher *finished) {
-                finished->deleteLater();
-                if (finished != m_capabilities) return;
-                m_capabilities = nullptr;
-                if (changes != m_ownerChanges) {
-                    if (m_nameOwner && !m_nameOwner->isEmpty()) notify();
-                    return;
-                }
+                if (!answerIsCurrent(finished, changes)) return;
                 const QDBusPendingReply<QString> reply = *finished;
                 send(reply.isValid() && reply.value() == ActivatesItself ? Actions::Stop
                                                                          : Actions::StopAndShow);

@@ -98,6 +98,11 @@ private:
     // Asks the service's name, to know whether it brings the application itself.
     void askServer();
 
+    // The end of a question asked at owner change `changes`: false where the
+    // answer is stale (or another question was asked since), after asking
+    // the owner there now afresh.
+    bool answerIsCurrent(QDBusPendingCallWatcher *finished, quint64 changes);
+
     void send(Actions actions);
 
     void shown(QDBusPendingCallWatcher &watcher, quint64 changes);
