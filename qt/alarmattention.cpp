@@ -15,6 +15,7 @@
 
 #include "wayland/activationrequest.h"
 #include "x11/withdrawnremap.h"
+#include "x11/xcbreply.h"
 
 namespace corvana::qt {
 
@@ -30,12 +31,6 @@ constexpr std::uint32_t StateRemove = 0;
 constexpr std::uint32_t StateAdd = 1;
 // The request comes from an application, not a pager or the user.
 constexpr std::uint32_t FromApplication = 1;
-
-struct FreeReply {
-    void operator()(void *reply) const { std::free(reply); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeReply>;
 
 }  // namespace
 

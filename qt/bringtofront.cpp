@@ -14,6 +14,8 @@
 #include <cstring>
 #include <memory>
 
+#include "x11/xcbreply.h"
+
 namespace corvana::qt {
 
 namespace {
@@ -29,12 +31,8 @@ constexpr int ServerTimeWaitMs = 1000;
 // A startup message travels in pieces of this many bytes.
 constexpr std::size_t StartupPiece = 20;
 
-struct FreeReply {
-    void operator()(void *reply) const { std::free(reply); }
-};
-
 xcb_atom_t atom(xcb_connection_t *connection, const char *name) {
-    std::unique_ptr<xcb_intern_atom_reply_t, FreeReply> reply(xcb_intern_atom_reply(
+    Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
         connection,
         xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
         nullptr));
@@ -42,7 +40,7 @@ xcb_atom_t atom(xcb_connection_t *connection, const char *name) {
 }
 
 xcb_window_t rootOf(xcb_connection_t *connection, xcb_window_t window) {
-    std::unique_ptr<xcb_query_tree_reply_t, FreeReply> reply(
+    Reply<xcb_query_tree_reply_t> reply(
         xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
     return reply ? reply->root : xcb_window_t{XCB_WINDOW_NONE};
 }

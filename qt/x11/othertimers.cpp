@@ -13,14 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "xcbreply.h"
+
 namespace corvana::qt {
 namespace {
-
-struct FreeReply {
-    void operator()(void *reply) const { std::free(reply); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeReply>;
 
 // Each step's requests go out together and their answers are taken after,
 // so that a desktop of many windows costs a few round trips to the X server,

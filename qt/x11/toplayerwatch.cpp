@@ -12,18 +12,14 @@
 #include <memory>
 #include <utility>
 
+#include "xcbreply.h"
+
 namespace corvana::qt {
 
 namespace {
 
 constexpr std::uint32_t WithdrawnState = 0;
 constexpr const char *AtomNames[] = {"WM_STATE", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE"};
-
-struct FreeReply {
-    void operator()(void *reply) const { std::free(reply); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeReply>;
 
 Reply<xcb_get_property_reply_t> take(xcb_connection_t *connection,
                                      xcb_get_property_cookie_t cookie) {

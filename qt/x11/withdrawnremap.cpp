@@ -10,6 +10,8 @@
 #include <cstring>
 #include <memory>
 
+#include "xcbreply.h"
+
 namespace corvana::qt {
 
 namespace {
@@ -45,12 +47,6 @@ constexpr const char *AtomNames[] = {"WM_STATE",
                                      "_NET_WM_USER_TIME",
                                      "_NET_WM_USER_TIME_WINDOW"};
 static_assert(std::size(AtomNames) == AtomCount, "a name for every atom");
-
-struct FreeReply {
-    void operator()(void *reply) const { std::free(reply); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeReply>;
 
 xcb_connection_t *connectionOf(void *connection) {
     return static_cast<xcb_connection_t *>(connection);

@@ -14,15 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "xcbreply.h"
+
 namespace corvana::qt {
 
 namespace {
-
-struct FreeReply {
-    void operator()(void *reply) const { std::free(reply); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeReply>;
 
 // Created where missing: an atom lives as long as the X server, so one the
 // window manager makes later is the same, and an unset property reads empty.
